@@ -1,0 +1,93 @@
+// The triangle mesh that every visible object is made of. Geometry is held in exactly the
+// layouts that OpenGL's interleaved arrays (GL_T2F_N3F_V3F) and indexed drawing
+// (GL_UNSIGNED_INT) read, so drawing hands the arrays over without conversion.
+//
+// Every producer (file reader, box generator, ASE import) guarantees that face indices are below
+// the vertex count; drawing and the silhouette search trust them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "scene/SceneObject.h"
+
+struct Texture;
+class Light;
+
+struct Vertex {
+    float texCoord[2] = {0.0f, 0.0f};
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    Vec3 position;
+};
+static_assert(sizeof(Vertex) == 32, "Vertex must match GL_T2F_N3F_V3F");
+
+struct Face {
+    std::uint32_t vertex0 = 0;
+    std::uint32_t vertex1 = 0;
+    std::uint32_t vertex2 = 0;
+};
+static_assert(sizeof(Face) == 12, "faces are drawn as a packed GL_UNSIGNED_INT index array");
+
+// An edge shared by two faces: vertex0 -> vertex1 runs in the winding of face0, and face0 comes
+// before face1 in face order.
+struct Edge {
+    std::uint32_t vertex0 = 0;
+    std::uint32_t vertex1 = 0;
+    std::uint32_t face0 = 0;
+    std::uint32_t face1 = 0;
+};
+static_assert(sizeof(Edge) == 16, "Edge is four packed 32-bit indices");
+
+// The three corner positions of a face, then its face normal.
+struct Triangle {
+    Vec3 vertex0;
+    Vec3 vertex1;
+    Vec3 vertex2;
+    Vec3 normal;
+};
+
+class Mesh : public SceneObject {
+public:
+    Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<Vertex> vertices;
+    std::vector<Vec3> faceNormals;
+    std::vector<Face> faces;
+    std::vector<Edge> edges;
+    std::vector<std::uint32_t> unlitFaces;
+    std::vector<Edge> silhouette;  // only vertex0 and vertex1 of an entry are meaningful
+    Texture* texture = nullptr;    // not owned
+    std::uint32_t vertexCount = 0;
+    std::uint32_t faceCount = 0;
+    std::uint32_t edgeCount = 0;
+    Vec3 lightVector;  // light's direction of travel in the mesh's frame, from the last search
+    std::uint32_t unlitFaceCount = 0;
+    std::uint32_t silhouetteCount = 0;
+
+    // Model (mesh/Mesh.cpp).
+    void Reset();                  // empties vertices, faces, faceNormals; drops the texture
+    std::uint32_t BuildTopology(); // counts, edges, and sizes unlitFaces and silhouette
+    void BakeTransform();          // moves matrix into the vertices; matrix becomes identity
+
+    // File format (mesh/MeshFile.cpp). Load leaves the mesh exactly as it was on any failure.
+    bool Load(const char* path);
+    bool Save(const char* path) const;
+
+    // Drawing (mesh/MeshDrawing.cpp).
+    void Draw();
+    void DrawEdges();
+
+    // Shadow volumes (mesh/ShadowVolume.cpp).
+    void FindSilhouette(Light& light);
+    void DrawShadowVolume(float length);
+    void FindUnlitFaces(Light& light);
+    void DrawUnlitFaceVolumes(float length);
+    void GetTriangle(std::uint32_t face, Triangle& triangle) const;
+
+    // Builders (builders/).
+    void CreateBox(const Vec3& centre, float sizeX, float sizeY, float sizeZ);
+    bool ImportASE(const char* objectName, const char* fileName);
+    bool ParseASEMesh(const char* block);
+
+private:
+    void BuildEdges();  // mesh/Topology.cpp
+};
