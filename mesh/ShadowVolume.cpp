@@ -1,1 +1,181 @@
-// placeholder
+// Shadow volumes from the silhouette: faces are classed against one light direction (every
+// light is treated as directional), and each edge between a face turned to the light and one
+// turned away is extruded into a quad along the light's travel. The volume has no caps and ends
+// `length` units away, which is what the depth-pass stencil count needs as long as the eye is
+// outside every volume.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <vector>
+
+#include "mesh/Mesh.h"
+#include "scene/Light.h"
+
+namespace {
+
+// The light's direction of travel in the mesh's own frame. Face normals go to the world through
+// the inverse transpose of the matrix's 3 x 3 part, so the facing dot(M^-T n, L) equals
+// dot(n, M^-1 L): the light is taken through the inverse. An extrusion along the result, drawn
+// under the mesh's matrix, then runs along L in the world. The identity comes through unchanged,
+// bit for bit.
+Vec3 LightVectorInMeshFrame(const Matrix4& m, Light& light) {
+    Vec3 travel;
+    if (light.positional) {
+        travel = light.spotDirection;
+    } else {
+        const Vec3 towards = light.GetPosition();
+        travel = Vec3(-towards.x, -towards.y, -towards.z);
+    }
+
+    const bool identity = m[0] == 1.0f && m[1] == 0.0f && m[2] == 0.0f && m[4] == 0.0f &&
+                          m[5] == 1.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+                          m[10] == 1.0f;
+    if (identity) {
+        return travel;
+    }
+
+    // Rows of the 3 x 3 part: a = (m0 m4 m8), b = (m1 m5 m9), c = (m2 m6 m10). Its inverse is
+    // the adjugate over the determinant; the adjugate's columns are b x c, c x a, a x b.
+    const double a0 = m[0], a1 = m[4], a2 = m[8];
+    const double b0 = m[1], b1 = m[5], b2 = m[9];
+    const double c0 = m[2], c1 = m[6], c2 = m[10];
+    const double bc0 = b1 * c2 - b2 * c1, bc1 = b2 * c0 - b0 * c2, bc2 = b0 * c1 - b1 * c0;
+    const double ca0 = c1 * a2 - c2 * a1, ca1 = c2 * a0 - c0 * a2, ca2 = c0 * a1 - c1 * a0;
+    const double ab0 = a1 * b2 - a2 * b1, ab1 = a2 * b0 - a0 * b2, ab2 = a0 * b1 - a1 * b0;
+    const double det = a0 * bc0 + a1 * bc1 + a2 * bc2;
+    if (det == 0.0) {
+        // A flattened caster has no frame to express the light in; take it through the part as
+        // stored, which keeps the facing signs of its remaining faces meaningful.
+        return Vec3(m[0] * travel.x + m[4] * travel.y + m[8] * travel.z,
+                    m[1] * travel.x + m[5] * travel.y + m[9] * travel.z,
+                    m[2] * travel.x + m[6] * travel.y + m[10] * travel.z);
+    }
+    const double x = travel.x, y = travel.y, z = travel.z;
+    return Vec3(static_cast<float>((bc0 * x + ca0 * y + ab0 * z) / det),
+                static_cast<float>((bc1 * x + ca1 * y + ab1 * z) / det),
+                static_cast<float>((bc2 * x + ca2 * y + ab2 * z) / det));
+}
+
+float Facing(const Vec3& lightVector, const Vec3& normal) {
+    return lightVector.x * normal.x + lightVector.y * normal.y + lightVector.z * normal.z;
+}
+
+}  // namespace
+
+void Mesh::FindSilhouette(Light& light) {
+    assert(silhouette.size() >= edges.size() && "BuildTopology must run before the search");
+    assert(faceNormals.size() >= faces.size() && "one face normal per face");
+
+    const Vec3 l = LightVectorInMeshFrame(matrix, light);
+
+    // Each face's facing once, then one pass over the edges. The test on the product is the
+    // per-edge rule itself, so the result is the same as computing both facings at every edge.
+    thread_local std::vector<float> facing;
+    const std::size_t faceTotal = faces.size();
+    facing.resize(faceTotal);
+    float* const d = facing.data();
+    const Vec3* const normals = faceNormals.data();
+    for (std::size_t f = 0; f < faceTotal; ++f) {
+        d[f] = Facing(l, normals[f]);
+    }
+
+    std::uint32_t count = 0;
+    Edge* const out = silhouette.data();
+    for (const Edge& e : edges) {
+        assert(e.face0 < faceTotal && e.face1 < faceTotal);
+        const float d0 = d[e.face0];
+        const float d1 = d[e.face1];
+        if (d0 * d1 < 0.0f) {
+            // The edge keeps the direction it has in the face turned away from the light, which
+            // makes every quad face out of the volume.
+            if (d0 > 0.0f) {
+                out[count].vertex0 = e.vertex0;
+                out[count].vertex1 = e.vertex1;
+            } else {
+                out[count].vertex0 = e.vertex1;
+                out[count].vertex1 = e.vertex0;
+            }
+            ++count;
+        }
+    }
+    silhouetteCount = count;
+    lightVector = l;
+}
+
+void Mesh::DrawShadowVolume(float length) {
+    const Vec3 e(length * lightVector.x, length * lightVector.y, length * lightVector.z);
+    ApplyTransform();
+
+    // A topology rebuilt since the last search may have shrunk the arrays.
+    const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
+    const std::size_t vertexTotal = vertices.size();
+    glBegin(GL_QUADS);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Edge& edge = silhouette[i];
+        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) {
+            continue;
+        }
+        const Vec3& a = vertices[edge.vertex0].position;
+        const Vec3& b = vertices[edge.vertex1].position;
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+        glVertex3f(b.x + e.x, b.y + e.y, b.z + e.z);
+        glVertex3f(a.x + e.x, a.y + e.y, a.z + e.z);
+    }
+    glEnd();
+}
+
+void Mesh::FindUnlitFaces(Light& light) {
+    assert(unlitFaces.size() >= faces.size() && "BuildTopology must run before the search");
+    assert(faceNormals.size() >= faces.size() && "one face normal per face");
+
+    const Vec3 l = LightVectorInMeshFrame(matrix, light);
+    std::uint32_t count = 0;
+    const std::size_t faceTotal = std::min(faces.size(), unlitFaces.size());
+    for (std::size_t f = 0; f < faceTotal; ++f) {
+        // Edge-on faces are listed too: they get no direct light either.
+        if (!(Facing(l, faceNormals[f]) < 0.0f)) {
+            unlitFaces[count++] = static_cast<std::uint32_t>(f);
+        }
+    }
+    unlitFaceCount = count;
+    lightVector = l;
+}
+
+void Mesh::DrawUnlitFaceVolumes(float length) {
+    const Vec3 e(length * lightVector.x, length * lightVector.y, length * lightVector.z);
+    ApplyTransform();
+
+    const std::size_t count = std::min<std::size_t>(unlitFaceCount, unlitFaces.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (unlitFaces[i] >= faces.size()) {
+            continue;
+        }
+        Triangle t;
+        GetTriangle(unlitFaces[i], t);
+        const Vec3* corners[3] = {&t.vertex0, &t.vertex1, &t.vertex2};
+        glBegin(GL_QUADS);
+        for (int side = 0; side < 3; ++side) {
+            const Vec3& a = *corners[side];
+            const Vec3& b = *corners[(side + 1) % 3];
+            glVertex3f(a.x, a.y, a.z);
+            glVertex3f(b.x, b.y, b.z);
+            glVertex3f(b.x + e.x, b.y + e.y, b.z + e.z);
+            glVertex3f(a.x + e.x, a.y + e.y, a.z + e.z);
+        }
+        glEnd();
+    }
+}
+
+void Mesh::GetTriangle(std::uint32_t face, Triangle& triangle) const {
+    assert(face < faces.size() && face < faceNormals.size());
+    const Face& f = faces[face];
+    assert(f.vertex0 < vertices.size() && f.vertex1 < vertices.size() &&
+           f.vertex2 < vertices.size());
+    triangle.vertex0 = vertices[f.vertex0].position;
+    triangle.vertex1 = vertices[f.vertex1].position;
+    triangle.vertex2 = vertices[f.vertex2].position;
+    triangle.normal = faceNormals[face];
+}
