@@ -49,8 +49,8 @@ void NormalMatrix(const float* m, double c[9]) {
 // True when the normal matrix only lengthens: a uniform scale, a translation or both. Face
 // normals are then left bit for bit as they were.
 bool KeepsDirections(const double c[9]) {
-    return c[1] == 0.0 && c[2] == 0.0 && c[3] == 0.0 && c[5] == 0.0 && c[6] == 0.0 &&
-           c[7] == 0.0 && c[0] > 0.0 && c[0] == c[4] && c[0] == c[8];
+    return c[1] == 0.0 && c[2] == 0.0 && c[3] == 0.0 && c[5] == 0.0 && c[6] == 0.0 && c[7] == 0.0 &&
+           c[0] > 0.0 && c[0] == c[4] && c[0] == c[8];
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "scene/SceneObject.h"
@@ -68,9 +70,22 @@ public:
     std::uint32_t BuildTopology(); // counts, edges, and sizes unlitFaces and silhouette
     void BakeTransform();          // moves matrix into the vertices; matrix becomes identity
 
-    // File format (mesh/MeshFile.cpp). Load leaves the mesh exactly as it was on any failure.
+    // File format (mesh/MeshFile.cpp): little-endian counts V, F and the edge count (ignored on
+    // reading), then V vertex records (position, normal, texCoord), F faces, F face normals.
+    // Load reads the whole file before it changes anything: a file that cannot be opened, is
+    // shorter than its header announces, or has a face index not below V gives false and leaves
+    // the mesh exactly as it was; on success the arrays are replaced (colour, texture and matrix
+    // stay) and BuildTopology has run. Bytes after the face normals are ignored.
+    // Save writes the counts as they stand and the first vertexCount vertices and faceCount
+    // faces and face normals; false, with no file touched, when an array is shorter than its
+    // count, and false on any open or write error.
+    // Without an error argument the failure line (file name and reason) goes to stderr.
     bool Load(const char* path);
+    bool Load(const char* path, std::string* error);
+    // Reads from an open stream; name only labels the error line. The stream is not closed.
+    bool Load(std::FILE* stream, const char* name, std::string* error);
     bool Save(const char* path) const;
+    bool Save(const char* path, std::string* error) const;
 
     // Drawing (mesh/MeshDrawing.cpp).
     void Draw();
