@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <vector>
 
 struct Texture {
     std::uint32_t name;  // 0 until Load has run
@@ -19,4 +20,12 @@ struct Texture {
     bool Generate();
     void Upload(const void* pixels, int internalFormat, int width, int height, std::uint32_t format,
                 std::uint32_t type);
+
+    // The texture side for a picture side n >= 1: the largest power of two not greater.
+    static std::int32_t PowerOfTwoBelow(std::int32_t n);
+    // Scales packed RGB rows (width x height) down to toWidth x toHeight, each no larger than
+    // its source side and at least 1, by averaging the source pixels each target pixel covers.
+    static std::vector<unsigned char> ScalePicture(const unsigned char* rgb, std::int32_t width,
+                                                   std::int32_t height, std::int32_t toWidth,
+                                                   std::int32_t toHeight);
 };
