@@ -25,7 +25,7 @@ struct FaceHandle {
     }
 
     // Finds the system font and sets its size; reports on stderr and returns false on failure.
-    bool Open(int pixelSize, std::string& path) {
+    bool Open(int pixelHeight, int pixelWidth, std::string& path) {
         int index = 0;
         if (!FindSystemFont(path, index)) return false;
         FT_Error error = FT_Init_FreeType(&library);
@@ -40,9 +40,10 @@ struct FaceHandle {
             face = nullptr;
             return false;
         }
-        error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+        error = FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelWidth),
+                                   static_cast<FT_UInt>(pixelHeight));
         if (error) {
-            std::fprintf(stderr, "%s: no size of %d pixels (error %d)\n", path.c_str(), pixelSize,
+            std::fprintf(stderr, "%s: no size of %d pixels (error %d)\n", path.c_str(), pixelHeight,
                          error);
             return false;
         }
@@ -99,7 +100,7 @@ bool LoadBitmapFont(int pixelSize, BitmapFont& font, int alignment) {
     assert(alignment == 1 || alignment == 2 || alignment == 4 || alignment == 8);
     FaceHandle handle;
     std::string path;
-    if (!handle.Open(pixelSize, path)) return false;
+    if (!handle.Open(pixelSize, 0, path)) return false;
     FT_Face face = handle.face;
 
     BitmapFont result;
@@ -160,11 +161,12 @@ struct TextRenderer::Impl {
 TextRenderer::TextRenderer() = default;
 TextRenderer::~TextRenderer() = default;
 
-bool TextRenderer::Open(int pixelSize) {
+bool TextRenderer::Open(int pixelSize, int pixelWidth) {
     assert(pixelSize >= 1 && pixelSize <= 1024);
+    assert(pixelWidth >= 0 && pixelWidth <= 1024);
     auto next = std::make_unique<Impl>();
     std::string path;
-    if (!next->handle.Open(pixelSize, path)) return false;
+    if (!next->handle.Open(pixelSize, pixelWidth, path)) return false;
     impl = std::move(next);
     fontPath = path;
     return true;

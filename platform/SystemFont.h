@@ -74,9 +74,11 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    // Opens the system font at `pixelSize` (1..1024). False, with a line on stderr, when no font
-    // is found or FreeType cannot read it.
-    bool Open(int pixelSize);
+    // Opens the system font at `pixelSize` (1..1024) pixels per em; `pixelWidth` (0..1024) sets
+    // a different horizontal size for text that will be stretched, 0 keeping it equal. May be
+    // called again to change the size. False, with a line on stderr, when no font is found or
+    // FreeType cannot read it; the renderer then keeps the font it had.
+    bool Open(int pixelSize, int pixelWidth = 0);
     bool IsOpen() const;
     const std::string& FontPath() const { return fontPath; }
 
