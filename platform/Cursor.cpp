@@ -1,0 +1,37 @@
+#include "platform/Cursor.h"
+
+#include "platform/WindowInternal.h"
+
+namespace platform {
+namespace {
+int showCount = 0;
+// Where the cursor cannot be warped, our own position stands in for the real one.
+bool ownPosition = false;
+Point position{0, 0};
+}  // namespace
+
+int ShowCursor(bool show) {
+    showCount += show ? 1 : -1;
+    if (EnsureVideo()) SDL_ShowCursor(showCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return showCount;
+}
+
+Point GetCursorPos() {
+    if (ownPosition || !EnsureVideo()) return position;
+    Point p{};
+    SDL_GetGlobalMouseState(&p.x, &p.y);
+    return p;
+}
+
+void SetCursorPos(int x, int y) {
+    ownPosition = !EnsureVideo() || SDL_WarpMouseGlobal(x, y) != 0;
+    position = Point{x, y};
+}
+
+void NoteMouseMotion(int dx, int dy) {
+    if (!ownPosition) return;
+    position.x += dx;
+    position.y += dy;
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+// Per-frame controls: held keys move the active camera, toggle keys flip render options, and
+// the mouse turns the free camera while mouse look is on.
+#pragma once
+
+#include "platform/Cursor.h"
+
+// Screen point the cursor is returned to after every mouse reading.
+extern platform::Point cursorCentre;
+extern float mouseSensitivity;  // degrees per pixel
+
+// Reads keyStates, the mouse and frameTime; called once per frame before RenderFrame.
+void ProcessControls();
+
+// Rebuilds renderText, lightsText, fogText and statusLine from renderOptions.
+void UpdateStatusLine();
