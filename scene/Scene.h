@@ -10,6 +10,10 @@
 #include "scene/Light.h"
 #include "scene/SceneObject.h"
 
+namespace ase {
+class Diagnostics;
+}
+
 class Scene {
 public:
     void AddMesh(Mesh* mesh);     // null is ignored
@@ -22,6 +26,8 @@ public:
     // Every geometric object of an ASE file becomes a new mesh (builders/AseScene.cpp).
     // Returns the number of objects added, or -1 when the file cannot be read.
     int ImportASE(const char* fileName);
+    // The same; the reason for a failure and the values refused go to diagnostics (may be null).
+    int ImportASE(const char* fileName, ase::Diagnostics* diagnostics);
 
     std::vector<Mesh*> meshes;
     std::vector<Light*> lights;

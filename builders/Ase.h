@@ -1,0 +1,169 @@
+// Internal interface of the ASE importers. The format is not parsed as a grammar: the importers
+// read the file into one text, cut out mesh blocks by brace matching, and find every value by an
+// exact, case-sensitive substring search for its keyword, reading it with a scanning pattern.
+//
+// Pattern conventions (those of C's formatted scanning, but always in the C locale): a space or
+// tab in a pattern matches any run of white space, including none; "%d" reads a signed decimal
+// int, "%f" a float (both skip white space first); any other character must match exactly.
+//
+// The public entry points are Mesh::ImportASE, Mesh::ParseASEMesh and Scene::ImportASE; this
+// header gives the tools and tests the steps behind them and the reasons for a failure.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mesh/Mesh.h"
+#include "scene/SceneObject.h"
+
+class Scene;
+
+namespace ase {
+
+// What an import refused, for callers that want to tell the user. Messages are single lines.
+class Diagnostics {
+public:
+    static constexpr std::size_t kMaxWarnings = 20;
+
+    std::string error;                  // why the import failed; empty when it did not
+    std::vector<std::string> warnings;  // values that were refused while the import went on
+    std::size_t unlistedWarnings = 0;   // warnings beyond the first kMaxWarnings
+    int firstLine = 1;  // line of the file on which the text being parsed begins (set by callers)
+
+    void Fail(std::string message);
+    void Warn(std::string message);  // keeps the first kMaxWarnings, counts the rest
+    // The same about the character at `at` of text: the message is prefixed "line N: ".
+    // Successive calls moving forward through one text cost one pass over it in all.
+    void FailAt(std::string_view text, const char* at, const std::string& message);
+    void WarnAt(std::string_view text, const char* at, const std::string& message);
+    // Lines are counted from textStart (the file's first character) for texts that lie within
+    // it; other texts count from their own start.
+    void SetOrigin(const char* textStart);
+
+private:
+    int LineOf(std::string_view text, const char* at);
+    const char* origin_ = nullptr;
+    const char* countedBase_ = nullptr;
+    const char* countedTo_ = nullptr;
+    int countedLines_ = 0;
+};
+
+// The whole file as one text: each CR LF line end becomes one LF (as text mode reads it) and a
+// NUL follows the last character. Like every search over a C string, the importers see the text
+// only up to its first NUL.
+struct Text {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;  // characters before the terminating NUL
+
+    std::string_view View() const;  // up to the first NUL
+};
+
+// Reads fileName whole. Nothing when the file cannot be opened, is not a regular file, cannot be
+// read or is too large to allocate; the reason then goes to diagnostics (may be null).
+std::optional<Text> ReadTextFile(const char* fileName, Diagnostics* diagnostics = nullptr);
+
+// First occurrence of keyword in [from, end), or null. An empty keyword matches at from.
+// Precondition: from <= end.
+const char* Find(const char* from, const char* end, std::string_view keyword);
+
+// First of the characters a or b in [from, end), or null. Precondition: from <= end.
+const char* FindEither(const char* from, const char* end, char a, char b);
+
+// One output of a pattern: "%d" stores into an int, "%f" into a float.
+struct ScanOutput {
+    enum class Kind { Int, Float };
+    Kind kind;
+    void* target;
+    ScanOutput(int& value) : kind(Kind::Int), target(&value) {}      // NOLINT: implicit on purpose
+    ScanOutput(float& value) : kind(Kind::Float), target(&value) {}  // NOLINT
+};
+
+// Applies pattern to the text at [at, end). True when every conversion of the pattern was made;
+// outputs past the first failing conversion are left alone, so a caller that uses the values only
+// on success lets a partly matching line contribute nothing. Numbers that overflow their type
+// fail their conversion (a float too large or too small for float but fine as a double becomes
+// infinity or a denormal/zero, as strtof makes it). Precondition: the pattern's conversions
+// match the outputs in number and kind.
+bool ScanOutputs(const char* at, const char* end, std::string_view pattern, const ScanOutput* outputs,
+                 std::size_t outputCount);
+
+template <typename... Values>
+bool Scan(const char* at, const char* end, std::string_view pattern, Values&... values) {
+    const ScanOutput outputs[] = {ScanOutput(values)...};
+    return ScanOutputs(at, end, pattern, outputs, sizeof...(Values));
+}
+
+// The file's material list: the i-th "*MATERIAL_DIFFUSE" after "*MATERIAL_COUNT" gives colour i
+// (alpha 1). Empty when there is no list, no readable count above 0, or a count larger than the
+// text could hold. Holds only as many colours as entries were found, at most the count.
+std::vector<Colour> ReadMaterialColours(std::string_view text, Diagnostics* diagnostics = nullptr);
+
+// Where one object's mesh block lies in the text.
+struct MeshBlock {
+    std::string_view body;     // between "*MESH {" and its matching "}", both excluded
+    const char* after = nullptr;  // just past the matching "}"
+};
+
+// Brace matching from blockStart (just after an opening "{"): the block up to the "}" that closes
+// it, or nothing when the text ends first.
+std::optional<MeshBlock> MatchMeshBlock(std::string_view text, const char* blockStart);
+
+// The material reference given right after a mesh block: "*MATERIAL_REF %d" found before the next
+// "}" that follows the block. Nothing when the object gives none there.
+std::optional<int> ReadMaterialReference(std::string_view text, const MeshBlock& block);
+
+// Finds the object: the first "*GEOMOBJECT", then objectName from there (a plain substring, so an
+// empty name matches at once), then the first "*MESH {" after the name. Returns the block, or
+// nothing (with the reason). materialReference is set only when the object gives one. The block
+// is a view into text: every later search is bounded by its end, which is what a NUL-terminated
+// copy would give, without copying the largest part of the file.
+std::optional<MeshBlock> FindMeshBlock(const char* objectName, std::string_view text,
+                                       int& materialReference, Diagnostics* diagnostics = nullptr);
+
+// The section readers of a mesh block; all searches run inside block. ReadVertices and ReadFaces
+// fail when their count is missing, unreadable, zero, negative or larger than the block could
+// hold; they then leave their arrays and count as they were. Entries whose index lies outside
+// their array are ignored, and so is a face naming a vertex outside the vertex array.
+bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
+bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
+void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
+// Returns, per face, whether the block gave its face normal.
+std::vector<bool> ReadNormals(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
+
+// The four readers in order, then the geometric normal (right-hand rule, unit length; zero for a
+// degenerate face) for every face whose normal the block does not give. Faces kept from an
+// earlier content that name a vertex beyond the new vertex array become (0, 0, 0). Does not build
+// the topology. False when the vertex or face count is unusable.
+bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
+
+// Mesh::ImportASE on a text already read, from its step 2 on.
+bool ImportMesh(Mesh& mesh, const char* objectName, std::string_view text,
+                Diagnostics* diagnostics = nullptr);
+
+// The whole of Mesh::ImportASE, with the reasons. Messages start with the file name.
+bool ImportMeshFile(Mesh& mesh, const char* objectName, const char* fileName,
+                    Diagnostics* diagnostics = nullptr);
+
+// Prefixes "fileName: " to the error and to the warnings from index firstWarning on.
+void NameFileMessages(Diagnostics* diagnostics, const char* fileName, std::size_t firstWarning);
+
+// The objects of a file in file order, as the scene import walks them: each "*GEOMOBJECT {" with
+// its mesh block. Used by the scene import and by tools that describe a file.
+struct GeomObject {
+    const char* start = nullptr;   // the "*GEOMOBJECT {" hit
+    MeshBlock block;
+    std::optional<int> materialReference;
+    std::string name;              // the first "*NODE_NAME" value inside the object, if any
+};
+// The next object at or after from; nothing when the walk ends (no further "*GEOMOBJECT {", no
+// "*MESH {" after it, or a block that the text ends inside).
+std::optional<GeomObject> NextGeomObject(std::string_view text, const char* from);
+
+// The file's colour count as the scene import reads it: 0 when there is none or it is unreadable.
+int ReadMaterialCount(std::string_view text);
+
+}  // namespace ase
