@@ -61,8 +61,12 @@ bool CheckHeader(const unsigned char* data, std::size_t size, const char* name,
     // Uncompressed rows (plain or bit-field masks) must all be in the file.
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (uncompressed && bits > 0) {
+        // The last row's padding may be missing; SDL copes with that.
+        const std::int64_t offset = U32(data + 10);
+        const std::int64_t start = offset != 0 ? offset : 14 + std::int64_t(infoSize);
         const std::int64_t pitch = (width * bits + 31) / 32 * 4;
-        if (pitch * height > std::int64_t(size)) {
+        const std::int64_t lastRow = (width * bits + 7) / 8;
+        if (start + pitch * (height - 1) + lastRow > std::int64_t(size)) {
             return Fail(error, name, "file ends before the picture's rows");
         }
     }
