@@ -306,9 +306,11 @@ bool SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 
 bool ChangeDisplayMode(int width, int height, int colorBits) {
     if (!EnsureVideo()) return false;
     const int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+    // Drivers that list no real modes (offscreen: one empty entry) have just the desktop's.
+    for (int i = count > 0 ? 0 : -1; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (i >= 0 && SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        if ((mode.w <= 0 || mode.h <= 0) && SDL_GetDesktopDisplayMode(0, &mode) != 0) continue;
         if (mode.w == width && mode.h == height &&
             BitsMatch(static_cast<int>(SDL_BITSPERPIXEL(mode.format)), colorBits)) {
             fullscreenMode = mode;

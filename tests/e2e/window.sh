@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The demonstration on a real X server: a window titled "OpenGL Window" with a 700 x 500 client
+# area that keeps drawing, and exit code 0 after Escape (mode escape) or after the window is
+# asked to close as by its close box (mode close).
+#   window.sh escape|close PROGRAM WM_CLOSE_TOOL      (run from the build directory)
+set -euo pipefail
+mode=$1 program=$2 wmclose=$3
+
+work=$(mktemp -d)
+xvfb=; app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -s "$work/app.err" ] && sed 's/^/  program: /' "$work/app.err" >&2; exit 1; }
+
+# Xvfb picks a free display itself and reports it, so parallel runs never collide.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+SDL_VIDEODRIVER=x11 "$program" 2>"$work/app.err" &
+app=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^OpenGL Window$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$app" 2>/dev/null || fail "program ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled \"OpenGL Window\""
+
+geometry=$(xwininfo -id "$window" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
+[ "$geometry" = 700x500 ] || fail "client area is $geometry, not 700x500"
+
+# Drawing goes on: the centre shows the clear colour (0.1, 0.3, 0.5) in two pictures apart.
+centre_colour() {
+  import -window "$window" "$work/shot.png" 2>/dev/null
+  convert "$work/shot.png" -format '%[fx:int(255*p{350,250}.r+0.5)] %[fx:int(255*p{350,250}.g+0.5)] %[fx:int(255*p{350,250}.b+0.5)]\n' info:
+}
+for shot in 1 2; do
+  read -r r g b < <(centre_colour)
+  for pair in "$r 26" "$g 77" "$b 128"; do
+    set -- $pair
+    [ $(( $1 > $2 ? $1 - $2 : $2 - $1 )) -le 2 ] || fail "picture $shot: centre is ($r, $g, $b), not the clear colour"
+  done
+  kill -0 "$app" 2>/dev/null || fail "program ended while drawing"
+  sleep 0.3
+done
+
+case "$mode" in
+  escape) xdotool windowfocus "$window" key Escape ;;
+  close) "$wmclose" "$window" ;;
+  *) fail "unknown mode $mode" ;;
+esac
+
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "program still running 10 s after $mode"
+set +e; wait "$app"; code=$?; set -e
+app=
+[ "$code" -eq 0 ] || fail "exit code $code after $mode"
+echo "PASS: window 700x500 drawn, exit code 0 after $mode"
