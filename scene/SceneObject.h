@@ -52,6 +52,8 @@ public:
     virtual float* GetMatrix();      // pointer to the 16 floats of matrix
     virtual Vec3 GetDirection();     // negated third column
     virtual Vec3 GetPosition();      // negated translation
+    // After the four slots; lets an owner delete a mesh, light or camera it holds.
+    virtual ~SceneObject() = default;
 
     void SetIdentity();
     void TranslateGlobal(float x, float y, float z);        // matrix := T * A
