@@ -97,6 +97,12 @@ bool Scan(const char* at, const char* end, std::string_view pattern, Values&... 
     return ScanOutputs(at, end, pattern, outputs, sizeof...(Values));
 }
 
+// Counts up to kSmallCount may size an array whatever the text holds: a list may well be shorter
+// than its count, and the cost is bounded. A larger count must be backed by text, since each
+// entry needs its own keyword: CountFits is false when text is shorter than count keywords.
+constexpr std::size_t kSmallCount = std::size_t{1} << 16;
+bool CountFits(int count, std::string_view text, std::string_view entryKeyword);
+
 // The file's material list: the i-th "*MATERIAL_DIFFUSE" after "*MATERIAL_COUNT" gives colour i
 // (alpha 1). Empty when there is no list, no readable count above 0, or a count larger than the
 // text could hold. Holds only as many colours as entries were found, at most the count.

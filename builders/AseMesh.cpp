@@ -40,13 +40,6 @@ const char* End(std::string_view text) { return text.data() + text.size(); }
 // The file is Z-up, we are Y-up: a quarter turn about X, which keeps the face winding.
 Vec3 FromFileAxes(float x, float y, float z) { return Vec3(x, z, -y); }
 
-// Entries lie at distinct hits of their keyword, and no keyword can overlap itself (its only '*'
-// is its first character), so n entries need at least n keyword lengths of text. A larger count
-// is hostile or broken and must not size an array.
-bool CountFits(int count, std::string_view text, std::string_view entryKeyword) {
-    return static_cast<std::size_t>(count) <= text.size() / entryKeyword.size();
-}
-
 void Fail(Diagnostics* diagnostics, std::string_view text, const char* at, const std::string& why) {
     if (diagnostics != nullptr) {
         diagnostics->FailAt(text, at, why);
@@ -151,6 +144,16 @@ Vec3 GeometricNormal(const Mesh& mesh, const Face& face) {
 }
 
 }  // namespace
+
+bool CountFits(int count, std::string_view text, std::string_view entryKeyword) {
+    // Entries lie at distinct hits of their keyword and no keyword can overlap itself (its only
+    // '*' is its first character), so n entries need n keyword lengths of text.
+    if (count <= 0) {
+        return true;
+    }
+    const std::size_t n = static_cast<std::size_t>(count);
+    return n <= kSmallCount || n <= text.size() / entryKeyword.size();
+}
 
 // Material list ----------------------------------------------------------------------------------
 

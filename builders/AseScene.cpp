@@ -86,9 +86,7 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
     }
 
     int colourCount = ase::ReadMaterialCount(text);
-    // Each colour needs its own "*MATERIAL_DIFFUSE"; a larger count must not size the list.
-    if (colourCount > 0 &&
-        static_cast<std::size_t>(colourCount) > text.size() / kMaterialDiffuse.size()) {
+    if (!ase::CountFits(colourCount, text, kMaterialDiffuse)) {
         if (diagnostics != nullptr) {
             diagnostics->Warn("material count " + std::to_string(colourCount) +
                               " is more than the file could hold; material colours ignored");

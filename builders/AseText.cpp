@@ -1,14 +1,14 @@
 // Text side of the ASE importers: reading the file, the keyword search and the scanning
 // patterns. Numbers are read with std::from_chars, which ignores the process locale, so a file
 // written with a decimal point reads the same under any LC_NUMERIC.
+#include <locale.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -251,19 +251,19 @@ bool ReadInt(const char*& p, const char* end, int& value) {
     return true;
 }
 
+// Over- and underflow as strtof rounds them (infinity, a denormal or zero), which from_chars
+// leaves to the caller. Rare, so a copy of the number and a C-locale strtof will do.
+float OutOfRangeFloat(const char* start, const char* stop) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string number(start, stop);
+    return strtof_l(number.c_str(), nullptr, cLocale);
+}
+
 bool ReadFloat(const char*& p, const char* end, float& value) {
     const char* start = SkipPlus(SkipSpace(p, end), end);
-    auto [stop, status] = std::from_chars(start, end, value);
+    const auto [stop, status] = std::from_chars(start, end, value);
     if (status == std::errc::result_out_of_range) {
-        // strtof gives infinity or a denormal here; from_chars leaves it to us.
-        double wide = 0.0;
-        const auto [wideStop, wideStatus] = std::from_chars(start, end, wide);
-        if (wideStatus != std::errc()) {
-            return false;
-        }
-        value = std::fabs(wide) > FLT_MAX ? std::copysign(HUGE_VALF, static_cast<float>(wide))
-                                          : static_cast<float>(wide);
-        stop = wideStop;
+        value = OutOfRangeFloat(start, stop);
     } else if (status != std::errc()) {
         return false;
     }

@@ -1,0 +1,25 @@
+// Writes ASE text the way a modelling tool's exporter lays it out, for tests and benchmarks that
+// need files of a chosen size: a wavy grid of (columns + 1) x (rows + 1) vertices and
+// 2 x columns x rows faces per object, with texture faces and normals when asked.
+#pragma once
+
+#include <string>
+
+namespace asegen {
+
+struct GridSpec {
+    int columns = 10;
+    int rows = 10;
+    int objects = 1;            // named Grid00, Grid01, ...
+    bool textureFaces = true;   // *MESH_TVERTLIST and *MESH_TFACELIST
+    bool normals = true;        // *MESH_NORMALS with three vertex normals per face
+    int materials = 1;          // material list size; object k names material k % materials
+};
+
+int VertexCount(const GridSpec& spec);  // per object
+int FaceCount(const GridSpec& spec);    // per object
+
+// The file text. Positions are in the file's Z-up axes, with four decimals as exporters write.
+std::string Generate(const GridSpec& spec);
+
+}  // namespace asegen
