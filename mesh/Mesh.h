@@ -91,11 +91,22 @@ public:
     void Draw();
     void DrawEdges();
 
-    // Shadow volumes (mesh/ShadowVolume.cpp).
+    // Shadow volumes (mesh/ShadowVolume.cpp). Every light counts as directional: its direction
+    // of travel (a spot's direction, else minus its position) is taken into this mesh's frame
+    // through the inverse of the matrix's 3 x 3 part and stored in lightVector. Both searches
+    // need BuildTopology first, which sizes silhouette and unlitFaces.
+    // Silhouette: edges between a face turned to the light and one turned away, each running
+    // as in the face turned away; fills silhouette, silhouetteCount, lightVector.
     void FindSilhouette(Light& light);
+    // One quad per silhouette edge, A, B, B + E, A + E with E = length * lightVector, under this
+    // mesh's matrix multiplied onto the current modelview; no caps. Positions only.
     void DrawShadowVolume(float length);
+    // Faces not turned to the light (edge-on ones included); fills unlitFaces, unlitFaceCount,
+    // lightVector.
     void FindUnlitFaces(Light& light);
+    // Three quads per listed face, one glBegin/glEnd each, like DrawShadowVolume.
     void DrawUnlitFaceVolumes(float length);
+    // The face's three corner positions and its face normal; face < faces.size().
     void GetTriangle(std::uint32_t face, Triangle& triangle) const;
 
     // Builders (builders/).

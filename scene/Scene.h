@@ -19,7 +19,9 @@ public:
     void AddMesh(Mesh* mesh);     // null is ignored
     void AddLight(Light* light);  // null is ignored
     void SetCamera(Camera* newCamera) { camera = newCamera; }
-    void DrawAll();               // lights last-added first, then meshes last-added first
+    // Positions the lights, last added first, then draws the meshes, last added first, each
+    // through camera (which must be set; without one nothing is drawn). Changes no enable state.
+    void DrawAll();
     void RemoveAll();             // empties meshes and lights only
     void ScaleAll(float s);
 
