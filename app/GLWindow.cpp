@@ -168,7 +168,9 @@ void ResizeView(int width, int height) {
 std::intptr_t GLWindowProcedure(platform::WindowHandle window, const platform::Message& message) {
     using platform::MessageKind;
     switch (message.kind) {
-        case MessageKind::Size: ResizeView(message.width, message.height); return 0;
+        case MessageKind::Size:
+            ResizeView(message.width, message.height);
+            return 0;
         case MessageKind::Activate:
             // Losing the focus to another window keeps the frames going; only minimising stops.
             mainWindow.active = !message.minimised;
@@ -184,8 +186,13 @@ std::intptr_t GLWindowProcedure(platform::WindowHandle window, const platform::M
         case MessageKind::KeyUp:
             if (message.key >= 0 && message.key < 256) keyStates[message.key] = 0;
             return 0;
-        case MessageKind::Close: platform::PostQuit(0); return 0;
-        case MessageKind::RightButtonDown: ToggleExtensionsWindow(window); return 0;
-        default: return platform::DefaultProcedure(window, message);
+        case MessageKind::Close:
+            platform::PostQuit(0);
+            return 0;
+        case MessageKind::RightButtonDown:
+            ToggleExtensionsWindow(window);
+            return 0;
+        default:
+            return platform::DefaultProcedure(window, message);
     }
 }

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-extern std::uint32_t lastFrameTick;   // clock value of the latest measurement, ms
-extern std::uint32_t frameTime;       // ms between the two latest measurements
-extern std::int32_t frameCount;       // frames since the last frame-rate update
-extern std::uint32_t frameTimeSum;    // ms since the last frame-rate update
-extern float framesPerSecond;         // 0 until the first update
-extern char fpsText[11];              // "FPS:%6.1f", cut to 10 characters; empty until then
+extern std::uint32_t lastFrameTick;  // clock value of the latest measurement, ms
+extern std::uint32_t frameTime;      // ms between the two latest measurements
+extern std::int32_t frameCount;      // frames since the last frame-rate update
+extern std::uint32_t frameTimeSum;   // ms since the last frame-rate update
+extern float framesPerSecond;        // 0 until the first update
+extern char fpsText[11];             // "FPS:%6.1f", cut to 10 characters; empty until then
 
 // The activation hook: the next frame starts timing from now, with frameTime 0, so time spent
 // minimised or paused is never counted as a frame.

@@ -40,8 +40,8 @@ void BM_ClearAndSwap(benchmark::State& state) {
         platform::SwapBuffers(mainWindow.deviceContext);
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     mainWindow.Destroy();
 }
 
@@ -59,8 +59,8 @@ void BM_EmptyLoopTurn(benchmark::State& state) {
         }
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     mainWindow.Destroy();
 }
 

@@ -12,7 +12,7 @@ using DeviceContextHandle = DeviceContextRecord*;  // null: none
 struct GLContextRecord;                    // an OpenGL rendering context
 using GLContextHandle = GLContextRecord*;  // null: none
 
-struct InstanceRecord;                          // the running program, owner of window classes
+struct InstanceRecord;                         // the running program, owner of window classes
 using InstanceHandle = const InstanceRecord*;  // null: none
 
 }  // namespace platform

@@ -37,9 +37,15 @@ MessageBoxAnswer ShowMessageBox(WindowHandle owner, const char* text, const char
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kYes, "Yes"}, {0, kNo, "No"}};
         Uint32 flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
         switch (icon) {
-            case MessageBoxIcon::None: flags |= SDL_MESSAGEBOX_INFORMATION; break;
-            case MessageBoxIcon::Warning: flags |= SDL_MESSAGEBOX_WARNING; break;
-            case MessageBoxIcon::Error: flags |= SDL_MESSAGEBOX_ERROR; break;
+            case MessageBoxIcon::None:
+                flags |= SDL_MESSAGEBOX_INFORMATION;
+                break;
+            case MessageBoxIcon::Warning:
+                flags |= SDL_MESSAGEBOX_WARNING;
+                break;
+            case MessageBoxIcon::Error:
+                flags |= SDL_MESSAGEBOX_ERROR;
+                break;
         }
         const bool ok = buttons == MessageBoxButtons::Ok;
         SDL_MessageBoxData data{};

@@ -169,7 +169,8 @@ bool Translate(const SDL_Event& event, Message& out) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     out = MakeMessage(MessageKind::Paint, window);
                     return true;
-                default: return false;
+                default:
+                    return false;
             }
         }
         case SDL_KEYDOWN:
@@ -287,13 +288,27 @@ bool PushTestEvent(WindowHandle window, TestEvent testEvent, int a, int b) {
             event.key.keysym.scancode = SDL_GetScancodeFromKey(keycode);
             break;
         }
-        case TestEvent::Shown: windowEvent(SDL_WINDOWEVENT_SHOWN); break;
-        case TestEvent::FocusGained: windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); break;
-        case TestEvent::FocusLost: windowEvent(SDL_WINDOWEVENT_FOCUS_LOST); break;
-        case TestEvent::Minimised: windowEvent(SDL_WINDOWEVENT_MINIMIZED); break;
-        case TestEvent::Restored: windowEvent(SDL_WINDOWEVENT_RESTORED); break;
-        case TestEvent::Resized: windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); break;
-        case TestEvent::Close: windowEvent(SDL_WINDOWEVENT_CLOSE); break;
+        case TestEvent::Shown:
+            windowEvent(SDL_WINDOWEVENT_SHOWN);
+            break;
+        case TestEvent::FocusGained:
+            windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+            break;
+        case TestEvent::FocusLost:
+            windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            break;
+        case TestEvent::Minimised:
+            windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+            break;
+        case TestEvent::Restored:
+            windowEvent(SDL_WINDOWEVENT_RESTORED);
+            break;
+        case TestEvent::Resized:
+            windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+            break;
+        case TestEvent::Close:
+            windowEvent(SDL_WINDOWEVENT_CLOSE);
+            break;
         case TestEvent::RightButtonDown:
             event.type = SDL_MOUSEBUTTONDOWN;
             event.button.windowID = window->sdlId;

@@ -108,9 +108,7 @@ void SetActivation(WindowRecord* window, bool active, bool minimised) {
     SendMessage(window, message);
 }
 
-InstanceHandle ProgramInstance() {
-    return reinterpret_cast<InstanceHandle>(&programInstance);
-}
+InstanceHandle ProgramInstance() { return reinterpret_cast<InstanceHandle>(&programInstance); }
 
 bool RegisterWindowClass(const WindowClass& windowClass) {
     if (windowClass.name == nullptr || windowClass.name[0] == '\0' ||
@@ -171,9 +169,14 @@ WindowHandle CreateWindow(const WindowDescription& description) {
         flags |= SDL_WINDOW_OPENGL;
     }
     switch (description.style) {
-        case WindowStyle::Overlapped: flags |= SDL_WINDOW_RESIZABLE; break;
-        case WindowStyle::Popup: flags |= SDL_WINDOW_BORDERLESS; break;
-        case WindowStyle::CaptionClose: break;
+        case WindowStyle::Overlapped:
+            flags |= SDL_WINDOW_RESIZABLE;
+            break;
+        case WindowStyle::Popup:
+            flags |= SDL_WINDOW_BORDERLESS;
+            break;
+        case WindowStyle::CaptionClose:
+            break;
     }
     SDL_Window* sdlWindow =
         SDL_CreateWindow(description.title != nullptr ? description.title : "", description.x,

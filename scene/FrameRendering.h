@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-extern GLbitfield clearMask;      // colour and depth, plus stencil while shadows are on
+extern GLbitfield clearMask;       // colour and depth, plus stencil while shadows are on
 extern std::uint32_t stencilMask;  // (1 << stencil bits) - 1
 extern bool volumesDirty;          // the silhouettes must be found again before shadowing
 

@@ -150,9 +150,9 @@ TEST_F(PlatformTest, MinimiseAndRestoreGiveSizeAndActivation) {
 TEST_F(PlatformTest, KeysArriveWithVirtualKeyCodes) {
     ASSERT_NE(MakeWindow(), nullptr);
     namespace k = platform::keys;
-    const int plainKeys[] = {k::A,     k::Z,    k::A + 8, k::Digit0, k::Digit0 + 9, k::Left,
-                             k::Up,    k::Right, k::Down,  k::PageUp, k::PageDown,   k::Space,
-                             k::Shift, k::Escape, k::Control, k::F1,  k::Numpad0 + 5};
+    const int plainKeys[] = {k::A,     k::Z,      k::A + 8,   k::Digit0, k::Digit0 + 9, k::Left,
+                             k::Up,    k::Right,  k::Down,    k::PageUp, k::PageDown,   k::Space,
+                             k::Shift, k::Escape, k::Control, k::F1,     k::Numpad0 + 5};
     Take();
     for (int key : plainKeys) {
         SCOPED_TRACE(key);
@@ -239,10 +239,10 @@ TEST(MessageBoxTest, HeadlessBoxPrintsAndGivesTheTestsAnswer) {
     for (MessageBoxAnswer answer : {MessageBoxAnswer::Yes, MessageBoxAnswer::No}) {
         platform::SetHeadlessAnswer(answer);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(platform::ShowMessageBox(nullptr, "Line one\nline two", "Caption",
-                                           MessageBoxButtons::YesNo,
-                                           platform::MessageBoxIcon::Warning),
-                  answer);
+        EXPECT_EQ(
+            platform::ShowMessageBox(nullptr, "Line one\nline two", "Caption",
+                                     MessageBoxButtons::YesNo, platform::MessageBoxIcon::Warning),
+            answer);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Caption] Line one\nline two\n");
         EXPECT_EQ(platform::ShowMessageBox(nullptr, "t", "c", MessageBoxButtons::Ok,
                                            platform::MessageBoxIcon::None),

@@ -100,9 +100,9 @@ TEST_F(StartupTest, OpenWindowAndInitGLSetTheStartState) {
     EXPECT_FLOAT_EQ(clear[0], 0.1f);
     EXPECT_FLOAT_EQ(clear[1], 0.3f);
     EXPECT_FLOAT_EQ(clear[2], 0.5f);
-    for (GLenum on : {GL_DEPTH_TEST, GL_BLEND, GL_NORMALIZE, GL_CULL_FACE, GL_LIGHTING,
-                      GL_TEXTURE_2D, GL_COLOR_MATERIAL, GL_VERTEX_ARRAY, GL_NORMAL_ARRAY,
-                      GL_TEXTURE_COORD_ARRAY}) {
+    for (GLenum on :
+         {GL_DEPTH_TEST, GL_BLEND, GL_NORMALIZE, GL_CULL_FACE, GL_LIGHTING, GL_TEXTURE_2D,
+          GL_COLOR_MATERIAL, GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY}) {
         EXPECT_TRUE(glIsEnabled(on)) << std::hex << on;
     }
     EXPECT_FALSE(glIsEnabled(GL_FOG));
