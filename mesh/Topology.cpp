@@ -22,7 +22,7 @@ struct DirectedEdge {
     std::uint32_t vertex1;
 };
 
-DirectedEdge At(const std::vector<Face>& faces, std::uint32_t i) {
+inline DirectedEdge At(const std::vector<Face>& faces, std::uint32_t i) {
     const Face& f = faces[i / 3];
     switch (i % 3) {
         case 0:
@@ -35,13 +35,12 @@ DirectedEdge At(const std::vector<Face>& faces, std::uint32_t i) {
 }
 
 // The unordered vertex pair, smaller index in the high half.
-std::uint64_t PairKey(DirectedEdge e) {
-    const std::uint64_t lo = e.vertex0 < e.vertex1 ? e.vertex0 : e.vertex1;
-    const std::uint64_t hi = e.vertex0 < e.vertex1 ? e.vertex1 : e.vertex0;
-    return lo << 32 | hi;
+inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+    return a < b ? std::uint64_t(a) << 32 | b : std::uint64_t(b) << 32 | a;
 }
+inline std::uint64_t PairKey(DirectedEdge e) { return PairKey(e.vertex0, e.vertex1); }
 
-std::uint64_t Mix(std::uint64_t k) {
+inline std::uint64_t Mix(std::uint64_t k) {
     // splitmix64 finaliser: neighbouring index pairs spread over the whole table.
     k ^= k >> 30;
     k *= 0xBF58476D1CE4E5B9ull;
@@ -69,34 +68,58 @@ void Mesh::BuildEdges() {
     for (std::size_t c = capacity; c > 1; c >>= 1) --shift;
 
     // Walking backwards, each slot ends up holding the earliest directed edge of its pair, and
-    // next[] chains every pair's directed edges in increasing position.
+    // next[] chains every pair's directed edges in increasing position. The table is touched at
+    // random, so the slots of a few faces ahead are computed early and prefetched.
     std::vector<std::uint32_t> next(n);
     std::size_t edgeTotal = 0;
     {
         std::vector<std::uint32_t> table(capacity, kNone);
-        for (std::uint32_t i = n; i-- > 0;) {
-            const std::uint64_t key = PairKey(At(faces, i));
-            std::size_t slot = shift == 64 ? 0 : std::size_t(Mix(key) >> shift);
-            for (;; slot = (slot + 1) & mask) {
-                const std::uint32_t held = table[slot];
-                if (held == kNone) {
-                    next[i] = kNone;
-                    break;
-                }
-                if (PairKey(At(faces, held)) == key) {
-                    next[i] = held;
-                    next[held] |= kSuccessor;
-                    ++edgeTotal;
-                    break;
-                }
+        constexpr std::uint32_t kAhead = 8;  // faces
+        struct Pending {
+            std::uint64_t key[3];
+            std::size_t slot[3];
+        } pending[kAhead];
+        const std::uint32_t faceTotal32 = static_cast<std::uint32_t>(faceTotal);
+        auto prepare = [&](std::uint32_t j) {
+            const Face& f = faces[j];
+            Pending& p = pending[j % kAhead];
+            p.key[0] = PairKey(f.vertex0, f.vertex1);
+            p.key[1] = PairKey(f.vertex1, f.vertex2);
+            p.key[2] = PairKey(f.vertex2, f.vertex0);
+            for (int r = 0; r < 3; ++r) {
+                p.slot[r] = shift == 64 ? 0 : std::size_t(Mix(p.key[r]) >> shift);
+                __builtin_prefetch(&table[p.slot[r]], 1);
             }
-            table[slot] = i;
+        };
+        for (std::uint32_t j = faceTotal32; j-- > 0 && j + kAhead >= faceTotal32;) prepare(j);
+        for (std::uint32_t j = faceTotal32; j-- > 0;) {
+            const Pending& p = pending[j % kAhead];
+            for (int r = 2; r >= 0; --r) {
+                const std::uint32_t i = 3 * j + std::uint32_t(r);
+                const std::uint64_t key = p.key[r];
+                std::size_t slot = p.slot[r];
+                for (;; slot = (slot + 1) & mask) {
+                    const std::uint32_t held = table[slot];
+                    if (held == kNone) {
+                        next[i] = kNone;
+                        break;
+                    }
+                    if (PairKey(At(faces, held)) == key) {
+                        next[i] = held;
+                        next[held] |= kSuccessor;
+                        ++edgeTotal;
+                        break;
+                    }
+                }
+                table[slot] = i;
+            }
+            if (j >= kAhead) prepare(j - kAhead);
         }
     }
 
     edges.reserve(edgeTotal);
     for (std::uint32_t k = 0; k < n; ++k) {
-        if (next[k] & kSuccessor) continue;
+        if (next[k] & kSuccessor || next[k] == kNone) continue;
         const DirectedEdge first = At(faces, k);
         for (std::uint32_t m = next[k]; m != kNone; m = next[m] & ~kSuccessor) {
             edges.push_back(Edge{first.vertex0, first.vertex1, k / 3, m / 3});

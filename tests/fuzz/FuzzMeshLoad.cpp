@@ -1,0 +1,70 @@
+// Any bytes as a mesh file: Load either succeeds with a mesh whose indices all hold, or fails
+// leaving the previous mesh bit for bit as it was.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "mesh/Mesh.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* what) {
+    std::fprintf(stderr, "fuzz_mesh_load: %s\n", what);
+    std::abort();
+}
+
+template <typename T>
+bool Same(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Mesh before = [] {
+        Mesh box;
+        box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+        return box;
+    }();
+    Mesh mesh = before;
+    // fmemopen wants a buffer it may treat as writable and at least one byte long.
+    std::string buffer(reinterpret_cast<const char*>(data), size);
+    buffer.push_back('\0');
+    std::FILE* stream = fmemopen(buffer.data(), size == 0 ? 1 : size, "rb");
+    if (stream == nullptr) return 0;
+    if (size == 0) std::fgetc(stream);  // an empty stream
+    std::string error;
+    const bool ok = mesh.Load(stream, "input", &error);
+    std::fclose(stream);
+
+    if (!ok) {
+        if (error.rfind("input: ", 0) != 0) Broken("error line does not name the file");
+        if (!Same(mesh.vertices, before.vertices) || !Same(mesh.faces, before.faces) ||
+            !Same(mesh.faceNormals, before.faceNormals) || !Same(mesh.edges, before.edges) ||
+            mesh.edgeCount != before.edgeCount) {
+            Broken("failed load changed the mesh");
+        }
+        return 0;
+    }
+    if (mesh.faces.size() != mesh.faceCount || mesh.faceNormals.size() != mesh.faceCount ||
+        mesh.vertices.size() != mesh.vertexCount || mesh.edges.size() != mesh.edgeCount ||
+        mesh.silhouette.size() != mesh.edgeCount || mesh.unlitFaces.size() != mesh.faceCount) {
+        Broken("counts disagree with the arrays");
+    }
+    for (const Face& f : mesh.faces) {
+        if (f.vertex0 >= mesh.vertexCount || f.vertex1 >= mesh.vertexCount ||
+            f.vertex2 >= mesh.vertexCount) {
+            Broken("face index not below the vertex count");
+        }
+    }
+    for (const Edge& e : mesh.edges) {
+        if (e.face0 > e.face1 || e.face1 >= mesh.faceCount || e.vertex0 >= mesh.vertexCount ||
+            e.vertex1 >= mesh.vertexCount) {
+            Broken("edge out of range");
+        }
+    }
+    return 0;
+}
