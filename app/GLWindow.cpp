@@ -128,7 +128,9 @@ void GLWindow::Destroy() {
 bool GLWindow::SwitchToWindowed(int width, int height) {
     if (fullscreen) {
         Destroy();
-        if (Create(title, width, height, colorBits, false)) InitGL();
+        // A window that could not be made is reported, not passed off as switched.
+        if (!Create(title, width, height, colorBits, false)) return false;
+        InitGL();
     }
     return true;
 }

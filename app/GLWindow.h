@@ -26,8 +26,9 @@ public:
     void Destroy();
 
     // Re-create the window in the other mode with the stored title and colorBits, then
-    // re-initialise the rendering state (the scene is kept). SwitchToWindowed returns true in
-    // every case; the fullscreen ones return false when the new window cannot be made.
+    // re-initialise the rendering state (the scene is kept; InitGL's result is not examined).
+    // True when already in that mode; false when the new window cannot be made, which leaves
+    // no window.
     bool SwitchToWindowed(int width, int height);
     bool SwitchToFullscreen(int width, int height);
     bool SwitchToDesktopFullscreen();

@@ -250,11 +250,22 @@ TEST_F(GLWindowTest, SwitchingModesKeepsTitleAndColourDepth) {
     EXPECT_EQ(mainWindow.width, 400);
     EXPECT_STREQ(mainWindow.title, "Switching");
     EXPECT_EQ(mainWindow.colorBits, 32);
+    EXPECT_TRUE(mainWindow.SwitchToWindowed(200, 100));  // already windowed: nothing to do
+    EXPECT_EQ(mainWindow.width, 400);
     // A size the display does not have, refused with No: the switch fails.
     platform::SetHeadlessAnswer(platform::MessageBoxAnswer::No);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(mainWindow.SwitchToFullscreen(width + 16, height));
     ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mainWindow.window, nullptr);
+}
+
+TEST_F(GLWindowTest, SwitchToWindowedReportsAWindowThatCannotBeMade) {
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(platform::GetDesktopSize(width, height));
+    ASSERT_TRUE(mainWindow.Create("OpenGL Window", width, height, 32, true));
+    EXPECT_FALSE(mainWindow.SwitchToWindowed(0, 0));
     EXPECT_EQ(mainWindow.window, nullptr);
 }
 
