@@ -11,6 +11,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kQuads = 64;
+constexpr int kSide = kQuads + 1;  // vertices along each edge
 constexpr double kSize = 1000.0;
 constexpr float kRepeats = 8.0f;
 
@@ -37,10 +38,9 @@ Vec3 Normal(double x, double z) {
 
 void MakeGround(Mesh& mesh) {
     mesh.Reset();
-    const int side = kQuads + 1;
-    mesh.vertices.reserve(static_cast<std::size_t>(side) * side);
-    for (int j = 0; j < side; ++j) {
-        for (int i = 0; i < side; ++i) {
+    mesh.vertices.reserve(static_cast<std::size_t>(kSide) * kSide);
+    for (int j = 0; j < kSide; ++j) {
+        for (int i = 0; i < kSide; ++i) {
             const double x = -kSize / 2 + kSize * i / kQuads;
             const double z = -kSize / 2 + kSize * j / kQuads;
             Vertex v;
@@ -53,7 +53,7 @@ void MakeGround(Mesh& mesh) {
             mesh.vertices.push_back(v);
         }
     }
-    auto index = [side](int i, int j) { return static_cast<std::uint32_t>(j * side + i); };
+    auto index = [](int i, int j) { return static_cast<std::uint32_t>(j * kSide + i); };
     auto addFace = [&mesh](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         const Vec3& p = mesh.vertices[a].position;
         const Vec3& q = mesh.vertices[b].position;
