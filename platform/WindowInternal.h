@@ -46,10 +46,4 @@ void NoteMouseMotion(int dx, int dy);
 // True when message boxes cannot be shown on a display (the offscreen driver).
 bool IsHeadless();
 
-// Lets a window that is not one of ours (an ImGui dialog over its own SDL window) see the raw
-// events: PeekMessage offers each event to the hook first and drops those it returns true for.
-// Null removes the hook.
-using RawEventHook = bool (*)(const SDL_Event& event);
-void SetRawEventHook(RawEventHook hook);
-
 }  // namespace platform
