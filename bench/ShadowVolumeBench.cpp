@@ -97,7 +97,7 @@ void BM_FindSilhouettePerEdge(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * mesh.edgeCount);
 }
-BENCHMARK(BM_FindSilhouettePerEdge)->Arg(577)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindSilhouettePerEdge)->Arg(64)->Arg(577)->Unit(benchmark::kMillisecond);
 
 // Both stencil passes of a frame, as the renderer issues them, finished with glFinish so the
 // rasteriser's share is counted; reported per silhouette edge (each drawn twice).
@@ -138,7 +138,13 @@ void BM_DrawShadowVolume(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * mesh.silhouetteCount);
     state.counters["silhouette"] = mesh.silhouetteCount;
 }
-BENCHMARK(BM_DrawShadowVolume)->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond);
+// llvmpipe rasterises on its own threads, so wall time is the honest measure here.
+BENCHMARK(BM_DrawShadowVolume)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(512)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
