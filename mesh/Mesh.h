@@ -66,9 +66,19 @@ public:
     std::uint32_t silhouetteCount = 0;
 
     // Model (mesh/Mesh.cpp).
-    void Reset();                  // empties vertices, faces, faceNormals; drops the texture
-    std::uint32_t BuildTopology(); // counts, edges, and sizes unlitFaces and silhouette
-    void BakeTransform();          // moves matrix into the vertices; matrix becomes identity
+    // Empties vertices, faces and faceNormals and drops the texture; colour, matrix, the derived
+    // arrays and the counts stay until the next BuildTopology.
+    void Reset();
+    // The last step of every producer: vertexCount and faceCount from the arrays, edges from the
+    // faces (every pair of faces on one vertex pair, in the order of the pair's first directed
+    // edge; expected linear time), unlitFaces resized to faceCount and silhouette to the edge
+    // count (new entries zero, old ones kept). Returns the new edgeCount. Precondition: fewer
+    // than 715 million faces.
+    std::uint32_t BuildTopology();
+    // Moves matrix into the geometry, then sets it to the identity: positions through the whole
+    // matrix, vertex normals through its 3 x 3 part (not renormalised), face normals turned with
+    // the faces and kept at their lengths (untouched by a uniform scale or a translation).
+    void BakeTransform();
 
     // File format (mesh/MeshFile.cpp): little-endian counts V, F and the edge count (ignored on
     // reading), then V vertex records (position, normal, texCoord), F faces, F face normals.
@@ -87,8 +97,13 @@ public:
     bool Save(const char* path) const;
     bool Save(const char* path, std::string* error) const;
 
-    // Drawing (mesh/MeshDrawing.cpp).
+    // Drawing (mesh/MeshDrawing.cpp). Precondition: the modelview is the current matrix and holds
+    // the view; both multiply matrix onto it and leave it there (the caller reloads the view).
+    // Draw: one indexed call for all faces, in the texture (white, shown only where texturing is
+    // switched on) or, without one, in colour with texturing off. Afterwards the current colour
+    // is white and the texturing switch and binding are as before.
     void Draw();
+    // The edges as lines fading from white at vertex0 to black at vertex1.
     void DrawEdges();
 
     // Shadow volumes (mesh/ShadowVolume.cpp). Every light counts as directional: its direction

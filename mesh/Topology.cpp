@@ -4,8 +4,9 @@
 // directed edge, then by the partner's position. Hashing the unordered pair gives exactly that
 // list in expected linear time.
 //
-// Working memory: one link per directed edge (12 bytes a face) and a table of directed-edge
-// indices at most 2.5 slots per directed edge (at most 30 bytes a face).
+// Working memory: one link per directed edge (12 bytes a face) and an open-addressing table of
+// directed-edge indices, 1.25 to 2.5 slots per directed edge (15 to 30 bytes a face).
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <vector>
@@ -50,6 +51,61 @@ inline std::uint64_t Mix(std::uint64_t k) {
     return k;
 }
 
+// Walking backwards, each slot ends up holding the earliest directed edge of its pair, and
+// next[] chains every pair's directed edges in increasing position. SlotOf maps a pair key to
+// its home slot; the slots of a few faces ahead are computed early and prefetched. False when a
+// probe runs longer than maxProbe (the table is then left half-filled).
+template <typename SlotOf>
+bool MatchPairs(const std::vector<Face>& faces, std::vector<std::uint32_t>& table,
+                std::vector<std::uint32_t>& next, SlotOf slotOf, std::size_t maxProbe,
+                std::size_t& edgeTotal) {
+    const std::size_t mask = table.size() - 1;
+    const std::uint32_t faceTotal = static_cast<std::uint32_t>(faces.size());
+    constexpr std::uint32_t kAhead = 8;  // faces
+    struct Pending {
+        std::uint64_t key[3];
+        std::size_t slot[3];
+    } pending[kAhead];
+    auto prepare = [&](std::uint32_t j) {
+        const Face& f = faces[j];
+        Pending& p = pending[j % kAhead];
+        p.key[0] = PairKey(f.vertex0, f.vertex1);
+        p.key[1] = PairKey(f.vertex1, f.vertex2);
+        p.key[2] = PairKey(f.vertex2, f.vertex0);
+        for (int r = 0; r < 3; ++r) {
+            p.slot[r] = slotOf(p.key[r]) & mask;
+            __builtin_prefetch(&table[p.slot[r]], 1);
+        }
+    };
+    edgeTotal = 0;
+    for (std::uint32_t j = faceTotal; j-- > 0 && j + kAhead >= faceTotal;) prepare(j);
+    for (std::uint32_t j = faceTotal; j-- > 0;) {
+        const Pending& p = pending[j % kAhead];
+        for (int r = 2; r >= 0; --r) {
+            const std::uint32_t i = 3 * j + std::uint32_t(r);
+            const std::uint64_t key = p.key[r];
+            std::size_t slot = p.slot[r];
+            for (std::size_t probe = 0;; ++probe, slot = (slot + 1) & mask) {
+                if (probe > maxProbe) return false;
+                const std::uint32_t held = table[slot];
+                if (held == kNone) {
+                    next[i] = kNone;
+                    break;
+                }
+                if (PairKey(At(faces, held)) == key) {
+                    next[i] = held;
+                    next[held] |= kSuccessor;
+                    ++edgeTotal;
+                    break;
+                }
+            }
+            table[slot] = i;
+        }
+        if (j >= kAhead) prepare(j - kAhead);
+    }
+    return true;
+}
+
 }  // namespace
 
 void Mesh::BuildEdges() {
@@ -63,57 +119,35 @@ void Mesh::BuildEdges() {
     // mesh whose edges are all borders probes briefly.
     std::size_t capacity = 1;
     while (capacity < std::size_t(n) + n / 4) capacity <<= 1;
-    const std::size_t mask = capacity - 1;
     int shift = 64;
     for (std::size_t c = capacity; c > 1; c >>= 1) --shift;
 
-    // Walking backwards, each slot ends up holding the earliest directed edge of its pair, and
-    // next[] chains every pair's directed edges in increasing position. The table is touched at
-    // random, so the slots of a few faces ahead are computed early and prefetched.
+    std::uint32_t highest = 0;
+    for (const Face& f : faces) highest = std::max({highest, f.vertex0, f.vertex1, f.vertex2});
+
     std::vector<std::uint32_t> next(n);
     std::size_t edgeTotal = 0;
     {
         std::vector<std::uint32_t> table(capacity, kNone);
-        constexpr std::uint32_t kAhead = 8;  // faces
-        struct Pending {
-            std::uint64_t key[3];
-            std::size_t slot[3];
-        } pending[kAhead];
-        const std::uint32_t faceTotal32 = static_cast<std::uint32_t>(faceTotal);
-        auto prepare = [&](std::uint32_t j) {
-            const Face& f = faces[j];
-            Pending& p = pending[j % kAhead];
-            p.key[0] = PairKey(f.vertex0, f.vertex1);
-            p.key[1] = PairKey(f.vertex1, f.vertex2);
-            p.key[2] = PairKey(f.vertex2, f.vertex0);
-            for (int r = 0; r < 3; ++r) {
-                p.slot[r] = shift == 64 ? 0 : std::size_t(Mix(p.key[r]) >> shift);
-                __builtin_prefetch(&table[p.slot[r]], 1);
-            }
+        // First try home slots in the order of the smaller vertex index: faces of a real mesh
+        // use nearby vertices, so the table is then swept instead of hit at random, which keeps
+        // large meshes in cache. A vertex on very many edges would pile its pairs up in one
+        // place; a long probe gives that up for a uniform hash, whose time is linear whatever
+        // the mesh.
+        using Wide = unsigned __int128;
+        const Wide step = (Wide(capacity) << 32) / (Wide(highest) + 1);
+        auto ordered = [step](std::uint64_t key) {
+            const std::uint64_t low = key >> 32;
+            const std::uint64_t high = key & 0xFFFFFFFFu;
+            return std::size_t((Wide(low) * step) >> 32) + std::size_t(high & 7);
         };
-        for (std::uint32_t j = faceTotal32; j-- > 0 && j + kAhead >= faceTotal32;) prepare(j);
-        for (std::uint32_t j = faceTotal32; j-- > 0;) {
-            const Pending& p = pending[j % kAhead];
-            for (int r = 2; r >= 0; --r) {
-                const std::uint32_t i = 3 * j + std::uint32_t(r);
-                const std::uint64_t key = p.key[r];
-                std::size_t slot = p.slot[r];
-                for (;; slot = (slot + 1) & mask) {
-                    const std::uint32_t held = table[slot];
-                    if (held == kNone) {
-                        next[i] = kNone;
-                        break;
-                    }
-                    if (PairKey(At(faces, held)) == key) {
-                        next[i] = held;
-                        next[held] |= kSuccessor;
-                        ++edgeTotal;
-                        break;
-                    }
-                }
-                table[slot] = i;
-            }
-            if (j >= kAhead) prepare(j - kAhead);
+        constexpr std::size_t kLongProbe = 64;
+        if (!MatchPairs(faces, table, next, ordered, kLongProbe, edgeTotal)) {
+            std::fill(table.begin(), table.end(), kNone);
+            auto uniform = [shift](std::uint64_t key) {
+                return shift == 64 ? std::size_t(0) : std::size_t(Mix(key) >> shift);
+            };
+            MatchPairs(faces, table, next, uniform, SIZE_MAX, edgeTotal);
         }
     }
 

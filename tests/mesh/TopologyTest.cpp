@@ -90,11 +90,11 @@ TEST(TopologyTest, BoxWithUnsharedSidesKeepsOnlyTheDiagonals) {
 }
 
 TEST(TopologyTest, MatchesThePairwiseScanOnRandomMeshes) {
-    // Few vertices for many faces: shared, triple and quadruple edges, both windings, faces
-    // with repeated corners, and (through the vertex copies) positions held by two indices.
+    // Mostly few vertices for many faces: shared, triple and quadruple edges, both windings and
+    // faces with repeated corners; every third round sparse indices, mostly borders.
     std::mt19937 random(12345);
     for (int round = 0; round < 300; ++round) {
-        const std::uint32_t vertexTotal = 1 + random() % 24;
+        const std::uint32_t vertexTotal = 1 + random() % (round % 3 == 0 ? 2000 : 24);
         const std::uint32_t faceTotal = random() % 200;
         std::uniform_int_distribution<std::uint32_t> pick(0, vertexTotal - 1);
         std::vector<Face> faces(faceTotal);
@@ -110,6 +110,23 @@ TEST(TopologyTest, MatchesThePairwiseScanOnRandomMeshes) {
         ASSERT_EQ(mesh.edges, testsupport::OracleEdges(faces))
             << "round " << round << ", " << vertexTotal << " vertices, " << faceTotal << " faces";
     }
+}
+
+TEST(TopologyTest, MatchesThePairwiseScanAroundACrowdedVertex) {
+    // A closed fan: vertex 0 lies on every face, vertex 1 on every other; both far more
+    // connected than any vertex of an ordinary mesh.
+    std::vector<Face> faces;
+    const std::uint32_t rim = 700;
+    for (std::uint32_t i = 0; i < rim; ++i) {
+        faces.push_back({0, 2 + i, 2 + (i + 1) % rim});
+        faces.push_back({1, 2 + (i + 1) % rim, 2 + i});
+    }
+    Mesh mesh;
+    mesh.vertices.resize(rim + 2);
+    mesh.faces = faces;
+    mesh.faceNormals.resize(faces.size());
+    EXPECT_EQ(mesh.BuildTopology(), 3 * rim);
+    EXPECT_EQ(mesh.edges, testsupport::OracleEdges(faces));
 }
 
 TEST(TopologyTest, DerivedArraysFollowTheFaceCount) {

@@ -38,4 +38,11 @@ int RunInfo(int argc, char** argv);
 bool ClaimsMeshFile(const char* path, const unsigned char* head, std::size_t headBytes);
 int PrintMeshFileInfo(const char* path);
 
+// ASE import commands (AseCommands.cpp), each listed with one line in the tables of Main.cpp:
+// convert, convert-scene, and ASE files under info (listed before the mesh file format).
+int RunConvert(int argc, char** argv);
+int RunConvertScene(int argc, char** argv);
+bool ClaimsAseFile(const char* path, const unsigned char* head, std::size_t headBytes);
+int PrintAseInfo(const char* path);
+
 }  // namespace meshtool
