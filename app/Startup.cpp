@@ -7,6 +7,7 @@
 #include "app/GLWindow.h"
 #include "app/MainLoop.h"
 #include "app/Overlay.h"
+#include "app/SettingsDialog.h"
 #include "platform/Cursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -31,8 +32,13 @@ void ShowFailure(const char* text, platform::WindowHandle owner) {
 }  // namespace
 
 int RunProgram() {
-    // Until the settings dialog asks, the demonstration opens windowed with the defaults.
-    return RunDemonstration(700, 500, 32, false, 2);
+    ResetDisplaySettings();
+    // Cancel, Escape or the close box end here, before any GL window exists.
+    if (!RunSettingsDialog() || !displaySettings.accepted) return 0;
+    ChooseWindowSize(displaySettings);
+    return RunDemonstration(displaySettings.width, displaySettings.height,
+                            displaySettings.colorBits, displaySettings.fullscreen,
+                            displaySettings.vsync);
 }
 
 int RunDemonstration(int width, int height, int colorBits, bool fullscreen, int vsync) {

@@ -1,6 +1,7 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/DialogInternal.h"
 #include "platform/Keys.h"
 #include "platform/WindowInternal.h"
 
@@ -228,6 +229,7 @@ bool PeekMessage(Message& message) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
+            NoteDialogEvent(event);
             if (Translate(event, message)) return true;
             // Activation sent while translating may have posted something (a quit, say).
             if (queueSize > 0) return PeekMessage(message);
@@ -318,6 +320,18 @@ bool PushTestEvent(WindowHandle window, TestEvent testEvent, int a, int b) {
             event.button.x = a;
             event.button.y = b;
             break;
+        case TestEvent::LeftButtonDown:
+        case TestEvent::LeftButtonUp: {
+            const bool down = testEvent == TestEvent::LeftButtonDown;
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = window->sdlId;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = a;
+            event.button.y = b;
+            break;
+        }
         case TestEvent::MouseMotion:
             event.type = SDL_MOUSEMOTION;
             event.motion.windowID = window->sdlId;

@@ -58,7 +58,8 @@ std::intptr_t DefaultProcedure(WindowHandle window, const Message& message);
 // Real SDL events for tests (which may not include SDL): each call pushes one event onto SDL's
 // queue as the window system would deliver it to window. For KeyDown/KeyUp, a is a virtual-key
 // code (b non-zero marks an auto-repeat); for Resized, a and b are the new client size; for
-// RightButtonDown and MouseMotion, a and b are the position (MouseMotion: the relative motion).
+// RightButtonDown, LeftButtonDown/Up and MouseMotion, a and b are the position in client
+// coordinates (MouseMotion: the relative motion).
 // False when SDL refused the event or the key has no SDL counterpart.
 enum class TestEvent {
     KeyDown,
@@ -71,6 +72,8 @@ enum class TestEvent {
     Resized,
     Close,
     RightButtonDown,
+    LeftButtonDown,
+    LeftButtonUp,
     MouseMotion,
 };
 bool PushTestEvent(WindowHandle window, TestEvent event, int a = 0, int b = 0);

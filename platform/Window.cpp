@@ -306,6 +306,13 @@ void SwapBuffers(DeviceContextHandle deviceContext) {
 
 bool SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 
+bool IsSwapControlSupported() {
+    if (SDL_GL_GetCurrentContext() == nullptr) return false;
+    return SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) == 0;
+}
+
+int GetSwapInterval() { return SDL_GL_GetSwapInterval(); }
+
 bool ChangeDisplayMode(int width, int height, int colorBits) {
     if (!EnsureVideo()) return false;
     const int count = SDL_GetNumDisplayModes(0);

@@ -105,6 +105,12 @@ void DeleteGLContext(GLContextHandle context);
 void SwapBuffers(DeviceContextHandle deviceContext);
 // The swap interval through the window system's swap-control extension; false if unsupported.
 bool SetSwapInterval(int interval);
+// Whether the current context's window system can set a swap interval (GLX or EGL swap
+// control). Asks by setting the interval it already has, so nothing changes. False without a
+// current context.
+bool IsSwapControlSupported();
+// The current context's swap interval; 0 when unknown.
+int GetSwapInterval();
 
 // Changes the display to exactly width x height at colorBits (32 and 24 both match the usual
 // 24-bit colour mode). False, with nothing changed, when the display has no such mode. While a
