@@ -2,17 +2,37 @@
 // the status line, and the display lists of the font and the origin markers.
 #pragma once
 
+#include <GL/gl.h>
 #include <GL/glu.h>
 
-// The program's only quadric, made when the program loads (no GL call is needed for it).
+#include <cstdint>
+
+// The program's only quadric, made when the program loads (no GL call is needed for it); null
+// once FreeDisplayLists has deleted it, until BuildDisplayLists makes a new one.
 extern GLUquadric* quadric;
 
-// Both need the rendering context of mainWindow to be current.
+// List fontListBase + (c - 32) draws character c (32 .. 127) of the system font as a bitmap
+// and moves the raster position on by its advance. 0 while no lists exist.
+extern GLuint fontListBase;
+// markerListBase: the unit x, y and z axes in red, green and blue (leaves the colour blue);
+// markerListBase + 1: a sphere of radius 0.3 that sets no colour. 0 while no lists exist.
+extern GLuint markerListBase;
+
+// The client width at the first DrawOverlay, kept for the life of the program; 0 before.
+extern std::int32_t overlayWidth;
+
+// Builds the 96 font lists and the 2 marker lists in the current context (mainWindow's). When
+// the system font cannot be read (the reason goes to stderr) the font lists stay empty and the
+// overlay shows its bar without text.
 void BuildDisplayLists();
-// Harmless when nothing was built; deletes the quadric once.
+// Deletes both list ranges and the quadric. Harmless when nothing was built, and when called
+// again: each is deleted once.
 void FreeDisplayLists();
 
-// Called by FrameStep after the frame and before the swap.
+// The translucent bar along the bottom, 35 pixels high, with fpsText and then statusLine on one
+// baseline from x = 10. Draws nothing and changes no state while overlayVisible is off. Leaves
+// the colour at (0.9, 0.9, 0.9), the list base at fontListBase - 32, the modelview at identity.
 void DrawOverlay();
-// Stretches the intro picture over the client area; called by InitGL before any render state.
+// Stretches introTexture over mainWindow's client area, bottom row at the bottom. Expects the
+// state of a new context (no lighting, depth test, blending or culling); leaves GL_TEXTURE_2D on.
 void DrawSplash();

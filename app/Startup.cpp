@@ -11,6 +11,7 @@
 #include "platform/Cursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "scene/Composition.h"
 #include "scene/Controls.h"
 #include "scene/FrameRendering.h"
 #include "scene/RenderOptions.h"
@@ -18,11 +19,6 @@
 bool firstInit = true;
 
 namespace {
-
-// The textures, the scene and the light come with the parts that own them.
-bool LoadTextures() { return true; }
-bool ComposeScene() { return true; }
-void SetUpLight() {}
 
 void ShowFailure(const char* text, platform::WindowHandle owner) {
     platform::ShowMessageBox(owner, text, "ERROR", platform::MessageBoxButtons::Ok,
@@ -73,7 +69,17 @@ bool OpenWindow(int width, int height, int colorBits, bool fullscreen, int vsync
 }
 
 bool InitGL() {
-    if (!LoadTextures()) return false;
+    // The grass box is put on the default desktop; the splash's is a plain one.
+    if (!grassTexture.Load("data/grass.bmp", true, 3)) {
+        platform::ShowMessageBox(mainWindow.window, "Fail to load texture file.", "ERROR",
+                                 platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::None,
+                                 true);
+        return false;
+    }
+    if (!introTexture.Load("data/intro.bmp", false, 1)) {
+        ShowFailure("Fail to load texture file.", mainWindow.window);
+        return false;
+    }
 
     // The splash stays up while the rest, scene composition included, runs.
     glClear(GL_COLOR_BUFFER_BIT);
@@ -85,6 +91,7 @@ bool InitGL() {
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     stencilMask = (1u << stencilBits) - 1u;
+    ChooseStencilPasses();
 
     glClearColor(0.1f, 0.3f, 0.5f, 1.0f);
     glClearStencil(0);
@@ -122,7 +129,8 @@ bool InitGL() {
     gluQuadricDrawStyle(quadric, GLU_FILL);
     gluQuadricNormals(quadric, GLU_SMOOTH);
     gluQuadricTexture(quadric, GL_FALSE);
-    SetUpLight();
+    sceneLight.Enable();
+    sceneLight.Apply();
 
     firstInit = false;
     cursorCentre = platform::Point{mainWindow.width / 2, mainWindow.height / 2};

@@ -1,13 +1,35 @@
-// One frame of the scene: cleared, drawn through the active camera, shadowed when asked.
+// One frame of the scene: cleared, drawn through the active camera, shadowed with stencil
+// shadow volumes in depth-pass form when asked, then the light animation advanced.
 #pragma once
 
 #include <GL/gl.h>
 
 #include <cstdint>
 
+#include "scene/SceneObject.h"
+
 extern GLbitfield clearMask;       // colour and depth, plus stencil while shadows are on
 extern std::uint32_t stencilMask;  // (1 << stencil bits) - 1
 extern bool volumesDirty;          // the silhouettes must be found again before shadowing
+extern Colour shadowDiffuse;       // the light's diffuse colour in a shadowed frame's first pass
+extern std::int16_t animationFrames;  // frames since the last animation step
+extern std::uint32_t animationTime;   // ms accumulated since the last animation step
 
-// Draws into the back buffer of the current context; called by FrameStep after the controls.
+// How the volume walls are counted into the stencil buffer. Both leave the same counts as long
+// as no count passes the stencil's range: two passes with saturating increments (front faces)
+// and decrements (back faces), or one pass with separate front and back operations, whose
+// fragments arrive in any order and so must wrap.
+enum class StencilPasses { Two, One };
+extern StencilPasses stencilPasses;
+
+// Whether the current context offers separate front and back stencil operations with wrapping
+// (GL 2.0). Needs a current rendering context.
+bool SingleStencilPassAvailable();
+// Fetches the entry points for the current context and picks the single pass where the driver
+// has it, else the two passes. Needs a current rendering context.
+void ChooseStencilPasses();
+
+// Draws into the current draw buffer through activeCamera (the scene must be composed) and
+// steps the light animation by frameTime and framesPerSecond. Called by FrameStep after the
+// controls. Leaves stencil testing off.
 void RenderFrame();

@@ -1,0 +1,123 @@
+// shadow-capture: runs the demonstration's real start-up (all but the settings dialog) and a
+// few frames with a fixed frame time and scripted key presses, then writes the last frame.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/GLWindow.h"
+#include "app/MainLoop.h"
+#include "app/Startup.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+#include "platform/OffscreenContext.h"
+#include "tools/capture/FrameTarget.h"
+#include "tools/capture/ImageFiles.h"
+#include "tools/capture/Options.h"
+
+namespace {
+
+std::uint32_t clockNow = 0;
+std::uint32_t ReadClock() { return clockNow; }
+
+// Hands waiting messages to their procedures, as the main loop does. False once the quit
+// message has come (the window was closed).
+bool PumpMessages() {
+    platform::Message message;
+    while (platform::PeekMessage(message)) {
+        if (message.kind == platform::MessageKind::Quit) return false;
+        platform::DispatchMessage(message);
+    }
+    return true;
+}
+
+// A key press as the window system delivers it, straight to the GL window's procedure.
+void SendKey(platform::MessageKind kind, int key) {
+    platform::Message message{};
+    message.kind = kind;
+    message.window = mainWindow.window;
+    message.key = key;
+    platform::DispatchMessage(message);
+}
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "shadow-capture: %s\n", reason.c_str());
+    return 1;
+}
+
+int Capture(const capture::Options& options) {
+    platform::SetClockOverride(ReadClock);
+    if (!OpenWindow(options.width, options.height, 32, false, 1)) {
+        mainWindow.Destroy();
+        return Fail("the window could not be opened");
+    }
+    if (!InitGL()) {
+        platform::ShowMessageBox(mainWindow.window, "Failed to initialize!", "ERROR",
+                                 platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::None);
+        mainWindow.Destroy();
+        return Fail("start-up failed (run it where data/ holds the demonstration's files)");
+    }
+    if (!PumpMessages() || !mainWindow.active) {
+        mainWindow.Destroy();
+        return Fail("the window was closed or is not active");
+    }
+
+    std::string error;
+    capture::FrameTarget target;
+    if (!target.Create(mainWindow.width, mainWindow.height, error)) {
+        mainWindow.Destroy();
+        return Fail(error);
+    }
+
+    // Every frame, the first one included, is stepped by the same time.
+    RestartFrameTimer();
+    frameTime = static_cast<std::uint32_t>(options.frameMs);
+    for (int frame = 0; frame < options.frames; ++frame) {
+        if (!PumpMessages()) {
+            target.Release();
+            mainWindow.Destroy();
+            return Fail("the window was closed before the last frame");
+        }
+        const bool press = static_cast<std::size_t>(frame) < options.keys.size();
+        const int key = press ? options.keys[static_cast<std::size_t>(frame)] : 0;
+        if (press) SendKey(platform::MessageKind::KeyDown, key);
+        clockNow += static_cast<std::uint32_t>(options.frameMs);
+        FrameStep();
+        if (press) SendKey(platform::MessageKind::KeyUp, key);
+    }
+
+    const std::vector<std::uint8_t> rgb = target.ReadRGB();
+    const std::vector<std::uint8_t> stencil = target.ReadStencil();
+    const int width = mainWindow.width;
+    const int height = mainWindow.height;
+    target.Release();
+    mainWindow.Destroy();
+    platform::SetClockOverride(nullptr);
+
+    if (!capture::WritePng(options.out, rgb, width, height, error)) return Fail(error);
+    if (!options.stencil.empty() &&
+        !capture::WritePgm(options.stencil, stencil, width, height, error)) {
+        return Fail(error);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    capture::Options options;
+    std::string error;
+    if (!capture::ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "shadow-capture: %s\n%s", error.c_str(), capture::Usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(capture::Usage(), stdout);
+        return 0;
+    }
+    // Headless unless there is a display to show the window on.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        platform::UseOffscreenDriver();
+    }
+    return Capture(options);
+}

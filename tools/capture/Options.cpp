@@ -1,0 +1,147 @@
+#include "tools/capture/Options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Keys.h"
+
+namespace capture {
+
+namespace {
+
+namespace keys = platform::keys;
+
+std::string Lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A whole decimal number within [low, high]; nothing else, not even blanks, is accepted.
+bool ParseInt(const char* text, int low, int high, int& value) {
+    if (*text == '\0' || !std::isdigit(static_cast<unsigned char>(*text))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    return ParseInt(text.substr(0, x).c_str(), 1, 8192, width) &&
+           ParseInt(text.substr(x + 1).c_str(), 1, 8192, height);
+}
+
+bool ParseKeys(const std::string& text, std::vector<int>& codes, std::string& error) {
+    codes.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string name = text.substr(start, comma == std::string::npos ? comma
+                                                                               : comma - start);
+        const int code = KeyCode(name);
+        if (code < 0) {
+            error = "--keys: unknown key name \"" + name + "\"";
+            return false;
+        }
+        codes.push_back(code);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+int KeyCode(const std::string& name) {
+    if (name.size() == 1) {
+        const unsigned char c = static_cast<unsigned char>(std::toupper(
+            static_cast<unsigned char>(name[0])));
+        // Letters' and digits' virtual-key codes are their ASCII codes.
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+        return -1;
+    }
+    struct Named {
+        const char* name;
+        int code;
+    };
+    static constexpr Named kNamed[] = {
+        {"up", keys::Up},         {"down", keys::Down},         {"left", keys::Left},
+        {"right", keys::Right},   {"pageup", keys::PageUp},     {"pagedown", keys::PageDown},
+        {"space", keys::Space},
+    };
+    const std::string lower = Lower(name);
+    for (const Named& n : kNamed) {
+        if (lower == n.name) return n.code;
+    }
+    return -1;
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+    options = Options{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            return true;
+        }
+        if (option != "--size" && option != "--ms" && option != "--keys" &&
+            option != "--frames" && option != "--out" && option != "--stencil") {
+            error = "unknown option \"" + option + "\"";
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = option + ": a value is missing";
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (option == "--size") {
+            if (!ParseSize(value, options.width, options.height)) {
+                error = "--size: \"" + value + "\" is not WIDTHxHEIGHT with sides 1 to 8192";
+                return false;
+            }
+        } else if (option == "--ms") {
+            if (!ParseInt(value.c_str(), 0, 60000, options.frameMs)) {
+                error = "--ms: \"" + value + "\" is not a whole number of 0 to 60000";
+                return false;
+            }
+        } else if (option == "--frames") {
+            if (!ParseInt(value.c_str(), 1, 1000000, options.frames)) {
+                error = "--frames: \"" + value + "\" is not a whole number of 1 to 1000000";
+                return false;
+            }
+        } else if (option == "--keys") {
+            if (!ParseKeys(value, options.keys, error)) return false;
+        } else if (option == "--out") {
+            options.out = value;
+        } else {
+            options.stencil = value;
+        }
+    }
+    if (options.out.empty()) {
+        error = "--out is required";
+        return false;
+    }
+    if (options.keys.size() > static_cast<std::size_t>(options.frames)) {
+        error = "--keys: " + std::to_string(options.keys.size()) +
+                " keys need at least as many --frames, not " + std::to_string(options.frames);
+        return false;
+    }
+    return true;
+}
+
+const char* Usage() {
+    return "usage: shadow-capture --out FILE.png [--stencil FILE.pgm] [--size WxH] [--ms N]\n"
+           "                      [--frames N] [--keys K1,K2,...]\n"
+           "Runs the demonstration's start-up (no settings dialog) in a WxH window (700x500),\n"
+           "steps N frames (3) of N ms each (16), pressing one key per frame from the start,\n"
+           "and writes the last frame as PNG (and its stencil buffer as PGM). Keys: letters,\n"
+           "digits, Up, Down, Left, Right, PageUp, PageDown, Space. Reads data/ below\n"
+           "the working directory. Without a display it renders offscreen.\n";
+}
+
+}  // namespace capture

@@ -1,0 +1,32 @@
+// The command line of shadow-capture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace capture {
+
+struct Options {
+    int width = 700;  // client size of the demonstration's window
+    int height = 500;
+    int frameMs = 16;  // the fixed frame time every frame is stepped by
+    int frames = 3;
+    std::vector<int> keys;  // virtual-key codes, one pressed in each of the first frames
+    std::string out;        // PNG of the last frame's colour buffer; required
+    std::string stencil;    // PGM of its stencil buffer; empty: none
+    bool help = false;
+};
+
+// The virtual-key code for a key name: a letter or digit, or Up, Down, Left, Right, PageUp,
+// PageDown, Space (case ignored). -1 for any other name.
+int KeyCode(const std::string& name);
+
+// Fills options from argv[1 .. argc - 1]. False with a one-line reason in error (naming the
+// option and the value refused) on an unknown option, a missing or malformed value, a size or
+// count out of range, more keys than frames, or no --out without --help.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// The usage text for --help and after an error.
+const char* Usage();
+
+}  // namespace capture
