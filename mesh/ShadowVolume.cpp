@@ -70,26 +70,14 @@ void Mesh::FindSilhouette(Light& light) {
 
     const Vec3 l = LightVectorInMeshFrame(matrix, light);
 
-    // Each face's facing once, then one pass over the edges. The test on the product is the
-    // per-edge rule itself, so the result is the same as computing both facings at every edge.
-    thread_local std::vector<float> facing;
     const std::size_t faceTotal = faces.size();
-    facing.resize(faceTotal);
-    float* const d = facing.data();
     const Vec3* const normals = faceNormals.data();
-    for (std::size_t f = 0; f < faceTotal; ++f) {
-        d[f] = Facing(l, normals[f]);
-    }
-
-    std::uint32_t count = 0;
     Edge* const out = silhouette.data();
-    for (const Edge& e : edges) {
-        assert(e.face0 < faceTotal && e.face1 < faceTotal);
-        const float d0 = d[e.face0];
-        const float d1 = d[e.face1];
+    std::uint32_t count = 0;
+    // The edge keeps the direction it has in the face turned away from the light, which makes
+    // every quad face out of the volume.
+    auto take = [&](const Edge& e, float d0, float d1) {
         if (d0 * d1 < 0.0f) {
-            // The edge keeps the direction it has in the face turned away from the light, which
-            // makes every quad face out of the volume.
             if (d0 > 0.0f) {
                 out[count].vertex0 = e.vertex0;
                 out[count].vertex1 = e.vertex1;
@@ -98,6 +86,28 @@ void Mesh::FindSilhouette(Light& light) {
                 out[count].vertex1 = e.vertex0;
             }
             ++count;
+        }
+    };
+
+    // Each face's facing once, then a pass over the edges, pays while the facings stay in
+    // cache. Past that, writing and re-reading them costs more memory traffic than a second
+    // dot product per edge saves, so large meshes take both at every edge. The values and the
+    // test are the same either way.
+    constexpr std::size_t kCachedFacings = std::size_t{1} << 16;
+    if (faceTotal <= kCachedFacings) {
+        thread_local std::vector<float> facing;
+        facing.resize(faceTotal);
+        for (std::size_t f = 0; f < faceTotal; ++f) {
+            facing[f] = Facing(l, normals[f]);
+        }
+        for (const Edge& e : edges) {
+            assert(e.face0 < faceTotal && e.face1 < faceTotal);
+            take(e, facing[e.face0], facing[e.face1]);
+        }
+    } else {
+        for (const Edge& e : edges) {
+            assert(e.face0 < faceTotal && e.face1 < faceTotal);
+            take(e, Facing(l, normals[e.face0]), Facing(l, normals[e.face1]));
         }
     }
     silhouetteCount = count;

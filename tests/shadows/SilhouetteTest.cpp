@@ -9,6 +9,7 @@
 #include "mesh/Mesh.h"
 #include "scene/Light.h"
 #include "tests/shadows/Feedback.h"
+#include "tests/shadows/Torus.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -184,6 +185,35 @@ TEST_F(SilhouetteTest, FarCornersLieLengthAlongTheLightsTravel) {
     glLoadIdentity();
     const auto again = CapturePolygons(GL_3D, [&] { box.DrawShadowVolume(15); });
     ExpectWalls(again, edges, e);
+}
+
+// Small meshes and large ones are searched along different paths; both must give exactly the
+// edges of the per-edge rule (facings of opposite strict signs), in edge order.
+TEST_F(SilhouetteTest, TorusSilhouetteFollowsThePerEdgeRule) {
+    for (const int size : {12, 200}) {  // 288 and 80000 faces
+        SCOPED_TRACE(size);
+        Mesh torus;
+        shadowtests::MakeTorus(torus, size, size);
+        Light light = TravellingAlong(-0.5541f, -0.6926f, -0.4618f);
+        torus.FindSilhouette(light);
+
+        const Vec3 l = torus.lightVector;
+        std::vector<DirectedEdge> expected;
+        for (const Edge& e : torus.edges) {
+            const Vec3& n0 = torus.faceNormals[e.face0];
+            const Vec3& n1 = torus.faceNormals[e.face1];
+            const float d0 = l.x * n0.x + l.y * n0.y + l.z * n0.z;
+            const float d1 = l.x * n1.x + l.y * n1.y + l.z * n1.z;
+            if (d0 > 0 && d1 < 0) expected.push_back({e.vertex0, e.vertex1});
+            if (d0 < 0 && d1 > 0) expected.push_back({e.vertex1, e.vertex0});
+        }
+        ASSERT_EQ(torus.silhouetteCount, expected.size());
+        ASSERT_GT(expected.size(), 0u);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(torus.silhouette[i].vertex0, expected[i].first) << i;
+            EXPECT_EQ(torus.silhouette[i].vertex1, expected[i].second) << i;
+        }
+    }
 }
 
 // A lone triangle shares no edge, so it has no silhouette; the per-face method still walls it
