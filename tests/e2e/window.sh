@@ -26,6 +26,17 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 SDL_VIDEODRIVER=x11 "$program" 2>"$work/app.err" &
 app=$!
+# The settings dialog comes first; Return takes its defaults, a windowed 700 x 500 start.
+dialog=
+for _ in $(seq 100); do
+  dialog=$(xdotool search --name '^Display Settings$' 2>/dev/null | head -n1 || true)
+  [ -n "$dialog" ] && break
+  kill -0 "$app" 2>/dev/null || fail "program ended before the settings dialog appeared"
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "no window titled \"Display Settings\""
+sleep 0.3
+xdotool windowfocus "$dialog" key Return
 window=
 for _ in $(seq 100); do
   window=$(xdotool search --name '^OpenGL Window$' 2>/dev/null | head -n1 || true)
