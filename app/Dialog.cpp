@@ -78,9 +78,9 @@ bool Dialog::Create(const DialogTemplate& dialogTemplate, DialogProcedure dialog
     controls.clear();
     for (std::size_t i = 0; i < dialogTemplate.controlCount; ++i) {
         const ControlTemplate& c = dialogTemplate.controls[i];
-        controls.push_back(Control{
-            &c, platform::Rect{toX(c.x), toY(c.y), toX(c.x + c.width), toY(c.y + c.height)},
-            false});
+        controls.push_back(
+            Control{&c, platform::Rect{toX(c.x), toY(c.y), toX(c.x + c.width), toY(c.y + c.height)},
+                    false});
     }
     focus = -1;
     spacePressedOn = -1;
@@ -102,8 +102,7 @@ bool Dialog::Create(const DialogTemplate& dialogTemplate, DialogProcedure dialog
 
 void Dialog::Destroy() {
     if (window == nullptr) return;
-    liveDialogs.erase(std::remove(liveDialogs.begin(), liveDialogs.end(), this),
-                      liveDialogs.end());
+    liveDialogs.erase(std::remove(liveDialogs.begin(), liveDialogs.end(), this), liveDialogs.end());
     platform::DestroyDialogWindow(window);
     window = nullptr;
     controls.clear();
@@ -115,9 +114,14 @@ std::intptr_t Dialog::WindowProcedure(platform::WindowHandle handle,
     for (Dialog* dialog : liveDialogs) {
         if (dialog->window != handle) continue;
         switch (message.kind) {
-            case platform::MessageKind::Close: dialog->Send(DialogMessageKind::Close); return 0;
-            case platform::MessageKind::Paint: dialog->Draw(); return 0;
-            default: return 0;
+            case platform::MessageKind::Close:
+                dialog->Send(DialogMessageKind::Close);
+                return 0;
+            case platform::MessageKind::Paint:
+                dialog->Draw();
+                return 0;
+            default:
+                return 0;
         }
     }
     return platform::DefaultProcedure(handle, message);
@@ -230,8 +234,11 @@ void Dialog::MoveInGroup(bool backwards) {
 void Dialog::Click(std::size_t index) {
     Control& control = controls[index];
     switch (control.source->kind) {
-        case ControlKind::GroupBox: return;
-        case ControlKind::AutoCheckBox: control.checked = !control.checked; break;
+        case ControlKind::GroupBox:
+            return;
+        case ControlKind::AutoCheckBox:
+            control.checked = !control.checked;
+            break;
         case ControlKind::AutoRadioButton: {
             std::size_t first = 0;
             std::size_t end = 0;
@@ -240,7 +247,8 @@ void Dialog::Click(std::size_t index) {
             break;
         }
         case ControlKind::DefaultPushButton:
-        case ControlKind::PushButton: break;
+        case ControlKind::PushButton:
+            break;
     }
     Send(DialogMessageKind::Command, control.source->id);
 }
@@ -332,10 +340,10 @@ void Dialog::Draw() {
     const ImVec4 pressed(0.80f, 0.88f, 0.97f, 1.0f);
     const ImVec4 box(1.0f, 1.0f, 1.0f, 1.0f);
     const std::pair<ImGuiCol, ImVec4> colours[] = {
-        {ImGuiCol_WindowBg, face},       {ImGuiCol_Text, text},
-        {ImGuiCol_Border, border},       {ImGuiCol_Button, button},
-        {ImGuiCol_ButtonHovered, hover}, {ImGuiCol_ButtonActive, pressed},
-        {ImGuiCol_FrameBg, box},         {ImGuiCol_FrameBgHovered, hover},
+        {ImGuiCol_WindowBg, face},         {ImGuiCol_Text, text},
+        {ImGuiCol_Border, border},         {ImGuiCol_Button, button},
+        {ImGuiCol_ButtonHovered, hover},   {ImGuiCol_ButtonActive, pressed},
+        {ImGuiCol_FrameBg, box},           {ImGuiCol_FrameBgHovered, hover},
         {ImGuiCol_FrameBgActive, pressed}, {ImGuiCol_CheckMark, text},
     };
     for (const auto& [index, colour] : colours) ImGui::PushStyleColor(index, colour);
@@ -370,8 +378,7 @@ void Dialog::Draw() {
                 const float labelX = min.x + ImGui::GetFontSize() * 0.5f;
                 const float labelEnd = labelX + ImGui::CalcTextSize(c.text).x;
                 list->AddLine(ImVec2(min.x, middle), ImVec2(labelX - 2.0f, middle), borderColour);
-                list->AddLine(ImVec2(labelEnd + 2.0f, middle), ImVec2(max.x, middle),
-                              borderColour);
+                list->AddLine(ImVec2(labelEnd + 2.0f, middle), ImVec2(max.x, middle), borderColour);
                 list->AddLine(ImVec2(min.x, middle), ImVec2(min.x, max.y), borderColour);
                 list->AddLine(ImVec2(max.x, middle), ImVec2(max.x, max.y), borderColour);
                 list->AddLine(ImVec2(min.x, max.y), ImVec2(max.x + 1.0f, max.y), borderColour);

@@ -116,6 +116,7 @@ std::intptr_t ExtensionsWindowProcedure(platform::WindowHandle window,
             platform::UnregisterWindowClass(kClassName, platform::ProgramInstance());
             extensionsWindow = nullptr;
             return 0;
-        default: return platform::DefaultProcedure(window, message);
+        default:
+            return platform::DefaultProcedure(window, message);
     }
 }

@@ -7,14 +7,14 @@
 #include "app/Dialog.h"
 
 struct DisplaySettings {
-    bool fullscreen;           // the "Fullscreen" box was checked
-    std::int32_t width;        // client width windowed, display width fullscreen
+    bool fullscreen;     // the "Fullscreen" box was checked
+    std::int32_t width;  // client width windowed, display width fullscreen
     std::int32_t height;
-    std::int32_t colorBits;    // pixel format and display mode depth: 32, 24 or 16
-    std::int32_t vsync;        // 0 "On", 1 "Off", 2 "Leave current"
-    std::int32_t resolution;   // 1 "1024 x 768", 2 "800 x 600", 3 "640 x 480"; fullscreen only
-    bool done;                 // the dialog has ended
-    bool accepted;             // it ended with OK
+    std::int32_t colorBits;   // pixel format and display mode depth: 32, 24 or 16
+    std::int32_t vsync;       // 0 "On", 1 "Off", 2 "Leave current"
+    std::int32_t resolution;  // 1 "1024 x 768", 2 "800 x 600", 3 "640 x 480"; fullscreen only
+    bool done;                // the dialog has ended
+    bool accepted;            // it ended with OK
 };
 
 extern DisplaySettings displaySettings;

@@ -88,7 +88,8 @@ bool AddDialogFont(const char* path, int faceIndex, int points) {
         return false;
     }
     std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) bytes.clear();
     if (bytes.empty()) {
         std::fprintf(stderr, "%s: the font file cannot be read\n", path);
@@ -366,7 +367,8 @@ void NoteDialogEvent(const SDL_Event& event) {
             dialog = FindDialogById(event.key.windowID);
             if (dialog == nullptr) return;
             break;
-        default: return;
+        default:
+            return;
     }
     dialog->framesWanted = kFramesPerInput;
 }

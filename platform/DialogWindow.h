@@ -26,11 +26,11 @@ struct DialogFontMetrics {
 struct DialogWindowDescription {
     InstanceHandle instance;
     const char* title;
-    WindowHandle owner;           // may be null
-    WindowProcedure procedure;    // receives the dialog's messages; Paint means draw a frame
-    const char* fontPath;         // a TrueType/OpenType file; null: ImGui's built-in face
-    int fontFaceIndex;            // face within fontPath
-    int fontPoints;               // 1..72, at 96 dots per inch as dialogs are laid out
+    WindowHandle owner;         // may be null
+    WindowProcedure procedure;  // receives the dialog's messages; Paint means draw a frame
+    const char* fontPath;       // a TrueType/OpenType file; null: ImGui's built-in face
+    int fontFaceIndex;          // face within fontPath
+    int fontPoints;             // 1..72, at 96 dots per inch as dialogs are laid out
 };
 
 // Creates the dialog window hidden, at a provisional size: set the real one with

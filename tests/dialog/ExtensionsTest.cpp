@@ -32,11 +32,11 @@ TEST(ExtensionQueryTest, FindsOnlyWholeEntries) {
         {"GL_A", "GL_A GL_B", true},
         {"GL_B", "GL_A GL_B", true},  // last entry, no trailing space
         {"GL_B", "GL_A GL_B ", true},
-        {"GL_EXT_x", "GL_EXT_x_y GL_ARB_z", false},      // only the start of a longer name
-        {"EXT_x", "GL_EXT_x GL_ARB_z", false},           // only the end of a longer name
-        {"GL_EXT_x", "GL_EXT_x_y GL_EXT_x", true},       // a longer one first, then the entry
-        {"GL_EXT_x", "GL_EXT_xGL_EXT_x", true},          // right after the previous occurrence
-        {"EXT_x", "GL_EXT_xEXT_x GL_B", true},           // likewise, even inside a longer name
+        {"GL_EXT_x", "GL_EXT_x_y GL_ARB_z", false},  // only the start of a longer name
+        {"EXT_x", "GL_EXT_x GL_ARB_z", false},       // only the end of a longer name
+        {"GL_EXT_x", "GL_EXT_x_y GL_EXT_x", true},   // a longer one first, then the entry
+        {"GL_EXT_x", "GL_EXT_xGL_EXT_x", true},      // right after the previous occurrence
+        {"EXT_x", "GL_EXT_xEXT_x GL_B", true},       // likewise, even inside a longer name
         {"GL_EXT_x", "GL_EXT_xGL_EXT_xy", false},
     };
     for (const Case& c : cases) {

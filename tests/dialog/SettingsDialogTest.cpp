@@ -79,7 +79,9 @@ void Perform(Dialog& dialog, const Action& action) {
             platform::PushTestEvent(window, TestEvent::LeftButtonUp, x, y);
             break;
         }
-        case Action::CloseBox: platform::PushTestEvent(window, TestEvent::Close); break;
+        case Action::CloseBox:
+            platform::PushTestEvent(window, TestEvent::Close);
+            break;
     }
 }
 
@@ -167,9 +169,7 @@ TEST_F(SettingsDialogTest, ComesUpWithTheDefaultsAndOkKeepsThem) {
 }
 
 TEST_F(SettingsDialogTest, OkReportsTheChoicesMadeWithKeyboardOrMouse) {
-    struct Case {
-        const char* what;
-        std::vector<Action> actions;
+    struct Outcome {
         bool fullscreen;
         int resolution;
         int vsync;
@@ -177,45 +177,50 @@ TEST_F(SettingsDialogTest, OkReportsTheChoicesMadeWithKeyboardOrMouse) {
         int width;
         int height;
     };
+    struct Case {
+        const char* what;
+        std::vector<Action> actions;
+        Outcome outcome;
+    };
     const Case cases[] = {
         // Tab order: OK, Cancel, Resolution, Color depth, Fullscreen, VSync.
         {"keys: fullscreen 800 x 600",
-         {Press(keys::Tab), Press(keys::Tab), Press(keys::Down), Press(keys::Tab),
-          Press(keys::Tab), Press(keys::Space), Press(keys::Return)},
-         true, 2, 2, 32, 800, 600},
+         {Press(keys::Tab), Press(keys::Tab), Press(keys::Down), Press(keys::Tab), Press(keys::Tab),
+          Press(keys::Space), Press(keys::Return)},
+         {true, 2, 2, 32, 800, 600}},
         {"keys: Up wraps to 640 x 480, which means nothing windowed",
          {Press(keys::Tab), Press(keys::Tab), Press(keys::Up), Press(keys::Return)},
-         false, 3, 2, 32, 700, 500},
+         {false, 3, 2, 32, 700, 500}},
         {"keys: Shift+Tab reaches VSync backwards, Left moves to Off",
          {ShiftPress(keys::Tab), Press(keys::Left), Press(keys::Return)},
-         false, 1, 1, 32, 700, 500},
+         {false, 1, 1, 32, 700, 500}},
         {"keys: Down from 32 bit gives 24 bit; Space presses OK",
          {Press(keys::Tab), Press(keys::Tab), Press(keys::Tab), Press(keys::Down),
-          ShiftPress(keys::Tab), ShiftPress(keys::Tab), ShiftPress(keys::Tab),
-          Press(keys::Space)},
-         false, 1, 2, 24, 700, 500},
+          ShiftPress(keys::Tab), ShiftPress(keys::Tab), ShiftPress(keys::Tab), Press(keys::Space)},
+         {false, 1, 2, 24, 700, 500}},
         {"mouse: fullscreen 640 x 480, vsync on",
          {Click(kIdResolution640), Click(kIdFullscreen), Click(kIdVsyncOn), Click(kIdOk)},
-         true, 3, 0, 32, 640, 480},
+         {true, 3, 0, 32, 640, 480}},
         {"mouse: fullscreen 1024 x 768 at 16 bits, vsync off",
          {Click(kIdColour16), Click(kIdVsyncOff), Click(kIdFullscreen), Click(kIdOk)},
-         true, 1, 1, 16, 1024, 768},
+         {true, 1, 1, 16, 1024, 768}},
         {"mouse: fullscreen checked twice is off again",
          {Click(kIdFullscreen), Click(kIdResolution800), Click(kIdFullscreen), Click(kIdOk)},
-         false, 2, 2, 32, 700, 500},
+         {false, 2, 2, 32, 700, 500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script = Script{};
         RunDialog(c.actions);
+        const Outcome& want = c.outcome;
         EXPECT_TRUE(displaySettings.accepted);
-        EXPECT_EQ(displaySettings.fullscreen, c.fullscreen);
-        EXPECT_EQ(displaySettings.resolution, c.resolution);
-        EXPECT_EQ(displaySettings.vsync, c.vsync);
-        EXPECT_EQ(displaySettings.colorBits, c.colorBits);
+        EXPECT_EQ(displaySettings.fullscreen, want.fullscreen);
+        EXPECT_EQ(displaySettings.resolution, want.resolution);
+        EXPECT_EQ(displaySettings.vsync, want.vsync);
+        EXPECT_EQ(displaySettings.colorBits, want.colorBits);
         ChooseWindowSize(displaySettings);
-        EXPECT_EQ(displaySettings.width, c.width);
-        EXPECT_EQ(displaySettings.height, c.height);
+        EXPECT_EQ(displaySettings.width, want.width);
+        EXPECT_EQ(displaySettings.height, want.height);
     }
 }
 
@@ -271,11 +276,17 @@ TEST_F(SettingsDialogTest, OkOpensTheWindowWithTheChosenSize) {
         bool askedFallback;
     };
     const Case cases[] = {
-        {"windowed whatever the resolution", {Click(kIdResolution640), Press(keys::Return)}, 700,
-         500, false},
+        {"windowed whatever the resolution",
+         {Click(kIdResolution640), Press(keys::Return)},
+         700,
+         500,
+         false},
         // The offscreen display has one mode, so 800 x 600 is refused; Yes goes on windowed.
         {"refused fullscreen answered Yes",
-         {Click(kIdFullscreen), Click(kIdResolution800), Press(keys::Return)}, 800, 600, true},
+         {Click(kIdFullscreen), Click(kIdResolution800), Press(keys::Return)},
+         800,
+         600,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
