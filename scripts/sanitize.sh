@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and runs the
+# whole test suite in that tree. Any sanitizer report fails the run. Leak reports from inside
+# the GL driver, SDL and fontconfig are suppressed (tests/sanitizer/lsan.supp explains each).
+#   scripts/sanitize.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-asan
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSV_SANITIZE=ON -DSV_WERROR=ON -DSV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
