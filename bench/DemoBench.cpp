@@ -1,0 +1,121 @@
+// The demonstration's costs at 700 x 500 through the real start-up (all but the settings
+// dialog): a frame with shadows off and on (both ways of counting the volume walls), the time
+// from start to the first frame on screen, and one silhouette search of the fighter. Every
+// frame iteration ends with glFinish, so the figures are frames rendered, not commands queued.
+// Runs under whatever SDL video driver is set; the offscreen one when none is.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include "app/GLWindow.h"
+#include "app/MainLoop.h"
+#include "app/Startup.h"
+#include "platform/Cursor.h"
+#include "platform/Messages.h"
+#include "platform/OffscreenContext.h"
+#include "scene/Composition.h"
+#include "scene/FrameRendering.h"
+#include "scene/RenderOptions.h"
+#include "tests/demo/ProgramState.h"
+
+namespace {
+
+constexpr int kWidth = 700;
+constexpr int kHeight = 500;
+
+void Drain() {
+    platform::Message message;
+    while (platform::PeekMessage(message)) platform::DispatchMessage(message);
+}
+
+bool StartUp(benchmark::State& state) {
+    demotest::ResetProgramState();
+    if (!OpenWindow(kWidth, kHeight, 32, false, 1) || !InitGL()) {
+        state.SkipWithError("the demonstration did not start");
+        mainWindow.Destroy();
+        return false;
+    }
+    Drain();
+    return true;
+}
+
+void ShutDown() {
+    mainWindow.Destroy();
+    Drain();
+    platform::ShowCursor(true);
+}
+
+// range(0): shadows 0 off / 1 on; range(1): volume walls in 2 passes or 1.
+void BM_Frame(benchmark::State& state) {
+    if (!StartUp(state)) return;
+    renderOptions.shadows = state.range(0) != 0;
+    if (renderOptions.shadows) clearMask |= GL_STENCIL_BUFFER_BIT;
+    if (state.range(1) == 1) {
+        if (stencilPasses != StencilPasses::One) {
+            state.SkipWithError("no separate stencil operations");
+            ShutDown();
+            return;
+        }
+    } else {
+        stencilPasses = StencilPasses::Two;
+    }
+    for (int i = 0; i < 10; ++i) FrameStep();  // warm-up: silhouettes found, caches filled
+    glFinish();
+    for (auto _ : state) {
+        FrameStep();
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    ShutDown();
+}
+BENCHMARK(BM_Frame)
+    ->ArgNames({"shadows", "passes"})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// From opening the window to the first frame swapped: textures, splash, render state, scene
+// composition with both mesh files, display lists, light, then one frame.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        demotest::ResetProgramState();
+        if (!OpenWindow(kWidth, kHeight, 32, false, 1) || !InitGL()) {
+            state.SkipWithError("the demonstration did not start");
+            mainWindow.Destroy();
+            return;
+        }
+        Drain();
+        FrameStep();
+        glFinish();
+        state.PauseTiming();
+        ShutDown();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One recomputation of the fighter's silhouette, as every animation step costs it.
+void BM_FighterSilhouette(benchmark::State& state) {
+    if (!StartUp(state)) return;
+    for (auto _ : state) {
+        fighterMesh.FindSilhouette(sceneLight);
+        benchmark::DoNotOptimize(fighterMesh.silhouetteCount);
+    }
+    state.counters["edges"] = static_cast<double>(fighterMesh.edges.size());
+    state.counters["silhouette"] = static_cast<double>(fighterMesh.silhouetteCount);
+    ShutDown();
+}
+BENCHMARK(BM_FighterSilhouette)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::UseOffscreenDriver();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,158 @@
+// shadow-capture run as a user runs it: its pictures, its keys and its refusals.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/GLTest.h"
+
+namespace {
+
+struct CaptureRun {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+CaptureRun RunCapture(const std::string& arguments, const std::string& directory = ".") {
+    const std::string command =
+        "cd '" + directory + "' && '" + std::string(SV_CAPTURE) + "' " + arguments + " 2>&1";
+    CaptureRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // RGB (PNG) or counts (PGM), top row first
+};
+
+bool ReadPng(const std::string& path, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) != 0;
+}
+
+bool ReadPgm(const std::string& path, Picture& picture) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> picture.width >> picture.height >> maxValue;
+    in.get();
+    if (!in || magic != "P5" || maxValue != 255) return false;
+    picture.pixels.resize(std::size_t(picture.width) * picture.height);
+    in.read(reinterpret_cast<char*>(picture.pixels.data()),
+            static_cast<std::streamsize>(picture.pixels.size()));
+    return static_cast<std::size_t>(in.gcount()) == picture.pixels.size();
+}
+
+TEST(CaptureTest, WritesTheShadowedFrameAndItsStencil) {
+    const std::string png = testsupport::TempPath("shot.png");
+    const std::string pgm = testsupport::TempPath("shot.pgm");
+    const CaptureRun run = RunCapture("--keys V --frames 5 --out '" + png + "' --stencil '" + pgm + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+
+    Picture colour;
+    Picture stencil;
+    ASSERT_TRUE(ReadPng(png, colour));
+    ASSERT_TRUE(ReadPgm(pgm, stencil));
+    EXPECT_EQ(colour.width, 700);
+    EXPECT_EQ(colour.height, 500);
+    ASSERT_EQ(stencil.width, 700);
+    ASSERT_EQ(stencil.height, 500);
+
+    // The shadows fall on the ground to the lower left of the fighter, away from the sky (top
+    // rows), where the counts are 0; shadowed pixels are darker than their lit neighbourhood.
+    int shadowedLowerLeft = 0;
+    int countedSky = 0;
+    for (int y = 0; y < 500; ++y) {
+        for (int x = 0; x < 700; ++x) {
+            const bool counted = stencil.pixels[std::size_t(y) * 700 + x] != 0;
+            if (y < 150) countedSky += counted;
+            if (y > 350 && x < 350) shadowedLowerLeft += counted;
+        }
+    }
+    EXPECT_EQ(countedSky, 0);
+    EXPECT_GT(shadowedLowerLeft, 2000);
+}
+
+TEST(CaptureTest, KeysReachTheProgramOnePerFrame) {
+    const std::string plain = testsupport::TempPath("plain.png");
+    const std::string top = testsupport::TempPath("top.png");
+    const std::string back = testsupport::TempPath("back.png");
+    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --out '" + plain + "'").status, 0);
+    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --keys C --out '" + top + "'").status, 0);
+    // C twice: back at the free camera, so the same picture as without keys. (The markers are
+    // lit from where the frame before left the light, hence a third frame.)
+    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --keys c,C --out '" + back + "'").status, 0);
+    Picture a;
+    Picture b;
+    Picture c;
+    ASSERT_TRUE(ReadPng(plain, a));
+    ASSERT_TRUE(ReadPng(top, b));
+    ASSERT_TRUE(ReadPng(back, c));
+    EXPECT_EQ(a.width, 160);
+    EXPECT_EQ(a.height, 120);
+    EXPECT_NE(a.pixels, b.pixels);
+    EXPECT_EQ(a.pixels, c.pixels);
+}
+
+TEST(CaptureTest, RefusesBadArgumentsWithTheReason) {
+    struct Case {
+        const char* arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--frames 2", "--out is required"},
+        {"--out x.png --size 700", "--size: \"700\""},
+        {"--out x.png --size 0x500", "--size: \"0x500\""},
+        {"--out x.png --size 70x50x", "--size"},
+        {"--out x.png --ms -1", "--ms: \"-1\""},
+        {"--out x.png --frames 0", "--frames: \"0\""},
+        {"--out x.png --frames 3z", "--frames: \"3z\""},
+        {"--out x.png --keys V,,C", "unknown key name \"\""},
+        {"--out x.png --keys Escape", "unknown key name \"Escape\""},
+        {"--out x.png --keys V,C,S --frames 2", "3 keys need at least as many --frames"},
+        {"--out x.png --colour red", "unknown option \"--colour\""},
+        {"--out", "--out: a value is missing"},
+    };
+    for (const Case& c : cases) {
+        const CaptureRun run = RunCapture(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find("usage: shadow-capture"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists("x.png"));
+}
+
+TEST(CaptureTest, FailsClearlyWithoutDataOrWithAnUnwritableOutput) {
+    const std::string empty = testsupport::TempPath("no-data");
+    std::filesystem::create_directories(empty);
+    CaptureRun run = RunCapture("--out shot.png", empty);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("data/grass.bmp"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Fail to load texture file."), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(empty + "/shot.png"));
+
+    run = RunCapture("--frames 1 --out /nonexistent-dir/shot.png");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("/nonexistent-dir/shot.png"), std::string::npos) << run.output;
+}
+
+}  // namespace

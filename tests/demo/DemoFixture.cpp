@@ -1,0 +1,89 @@
+#include "tests/demo/DemoFixture.h"
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "app/GLWindow.h"
+#include "app/MainLoop.h"
+#include "app/Overlay.h"
+#include "app/Startup.h"
+#include "platform/Clock.h"
+#include "platform/Cursor.h"
+#include "platform/Messages.h"
+#include "scene/Composition.h"
+#include "scene/Controls.h"
+#include "scene/FrameRendering.h"
+#include "scene/RenderOptions.h"
+#include "tests/demo/ProgramState.h"
+#include "tests/foundation/Pump.h"
+
+namespace demotest {
+
+void DemoTest::SetUp() {
+    testsupport::PumpMessages();
+    ResetProgramState();
+    ASSERT_TRUE(OpenWindow(width_, height_, 32, false, 1));
+    ASSERT_TRUE(InitGL());
+    testsupport::PumpMessages();
+    ASSERT_TRUE(mainWindow.active);
+    // Mouse look stays on as at start; the cursor rests on the centre unless a test moves it.
+}
+
+void DemoTest::TearDown() {
+    mainWindow.Destroy();
+    testsupport::PumpMessages();
+    platform::ShowCursor(true);  // balance the hide for mouse look
+    platform::SetClockOverride(nullptr);
+    ResetProgramState();
+}
+
+void DemoTest::Frame(std::uint32_t frameMs) {
+    frameTime = frameMs;
+    ProcessControls();
+    RenderFrame();
+}
+
+namespace {
+void SendKey(platform::MessageKind kind, int key) {
+    platform::Message message{};
+    message.kind = kind;
+    message.window = mainWindow.window;
+    message.key = key;
+    platform::DispatchMessage(message);
+}
+}  // namespace
+
+void DemoTest::PressKey(int key) { SendKey(platform::MessageKind::KeyDown, key); }
+void DemoTest::ReleaseKey(int key) { SendKey(platform::MessageKind::KeyUp, key); }
+
+std::vector<std::uint8_t> DemoTest::ReadRGB() const {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::vector<std::uint8_t> DemoTest::ReadStencil() const {
+    std::vector<std::uint8_t> stencil(static_cast<std::size_t>(width_) * height_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    return stencil;
+}
+
+WorkingDirectory::WorkingDirectory(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) != nullptr) previous_ = buffer;
+    EXPECT_EQ(chdir(path.c_str()), 0) << path;
+}
+
+WorkingDirectory::~WorkingDirectory() {
+    if (!previous_.empty()) {
+        EXPECT_EQ(chdir(previous_.c_str()), 0);
+    }
+}
+
+}  // namespace demotest

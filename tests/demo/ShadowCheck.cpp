@@ -1,0 +1,38 @@
+#include "tests/demo/ShadowCheck.h"
+
+#include <GL/gl.h>
+
+#include "scene/Composition.h"
+
+namespace demotest {
+
+ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
+                              const std::vector<const Mesh*>& casters) {
+    ShadowCheck check;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    activeCamera->ApplyTransform();
+    int viewport[4];
+    double projection[16];
+    double modelview[16];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    check.ground = testsupport::UnprojectDepth(viewport, projection, modelview);
+
+    // The ground lies within 0.25 of y = -5; the box and the fighter are far above it.
+    for (std::size_t i = 0; i < check.ground.valid.size(); ++i) {
+        if (check.ground.valid[i] && check.ground.points[i].y > -4.5f) check.ground.valid[i] = 0;
+        check.groundPixels += check.ground.valid[i];
+    }
+
+    std::vector<testsupport::Occluder> occluders;
+    for (const Mesh* mesh : casters) occluders.push_back(testsupport::MakeOccluder(*mesh));
+    std::vector<const testsupport::Occluder*> pointers;
+    for (const testsupport::Occluder& o : occluders) pointers.push_back(&o);
+    check.expected = testsupport::ShadowMask(check.ground, sceneLight.GetPosition(), pointers);
+    check.agreement = testsupport::CompareMasks(stencil, check.expected, check.ground, 1);
+    return check;
+}
+
+}  // namespace demotest
