@@ -55,8 +55,13 @@ private:
 // The whole file as one text: each CR LF line end becomes one LF (as text mode reads it) and a
 // NUL follows the last character. Like every search over a C string, the importers see the text
 // only up to its first NUL.
+// Large texts live in an anonymous mapping of huge pages (far fewer page faults).
+struct TextRelease {
+    std::size_t mapped = 0;  // bytes mapped, or 0 for an array from new[]
+    void operator()(char* data) const;
+};
 struct Text {
-    std::unique_ptr<char[]> data;
+    std::unique_ptr<char[], TextRelease> data;
     std::size_t size = 0;  // characters before the terminating NUL
 
     std::string_view View() const;  // up to the first NUL
@@ -73,6 +78,65 @@ const char* Find(const char* from, const char* end, std::string_view keyword);
 // First of the characters a or b in [from, end), or null. Precondition: from <= end.
 const char* FindEither(const char* from, const char* end, char a, char b);
 
+// A scanning pattern, split once into its steps: runs of literal characters, white space, and
+// the conversions "%d" and "%f" ("%%" is a literal '%'). Declare the patterns of hot loops as
+// static constexpr so that they are split at compile time. Precondition: text outlives the
+// pattern (a string literal) and has at most kMaxSteps steps.
+class Pattern {
+public:
+    enum class Op : unsigned char { Literal, Space, Int, Float };
+    struct Step {
+        Op op = Op::Literal;
+        unsigned char offset = 0;  // of a literal run in the text
+        unsigned char length = 0;
+    };
+    static constexpr std::size_t kMaxSteps = 24;
+
+    constexpr Pattern(const char* text) : text_(text) {  // NOLINT: implicit from a literal
+        for (std::size_t i = 0; text[i] != '\0'; ++i) {
+            const char c = text[i];
+            if (c == ' ' || (c >= '\t' && c <= '\r')) {
+                if (count_ == 0 || steps_[count_ - 1].op != Op::Space) {
+                    Add(Op::Space, 0, 0);
+                }
+            } else if (c == '%' && (text[i + 1] == 'd' || text[i + 1] == 'f')) {
+                Add(text[++i] == 'd' ? Op::Int : Op::Float, 0, 0);
+                ++conversions_;
+            } else {
+                if (c == '%' && text[i + 1] == '%') {
+                    ++i;  // the second '%' is the literal
+                }
+                const bool extends = count_ > 0 && steps_[count_ - 1].op == Op::Literal &&
+                                     steps_[count_ - 1].offset + steps_[count_ - 1].length == i;
+                if (extends) {
+                    ++steps_[count_ - 1].length;
+                } else {
+                    Add(Op::Literal, i, 1);
+                }
+            }
+        }
+    }
+
+    const char* Text() const { return text_; }
+    const Step* begin() const { return steps_; }
+    const Step* end() const { return steps_ + count_; }
+    std::size_t Conversions() const { return conversions_; }
+
+private:
+    constexpr void Add(Op op, std::size_t offset, std::size_t length) {
+        if (count_ == kMaxSteps || offset > 255) {
+            throw "pattern too long";  // in a constant expression: a compile error
+        }
+        steps_[count_++] = Step{op, static_cast<unsigned char>(offset),
+                                static_cast<unsigned char>(length)};
+    }
+
+    const char* text_;
+    Step steps_[kMaxSteps] = {};
+    std::size_t count_ = 0;
+    std::size_t conversions_ = 0;
+};
+
 // One output of a pattern: "%d" stores into an int, "%f" into a float.
 struct ScanOutput {
     enum class Kind { Int, Float };
@@ -82,17 +146,18 @@ struct ScanOutput {
     ScanOutput(float& value) : kind(Kind::Float), target(&value) {}  // NOLINT
 };
 
-// Applies pattern to the text at [at, end). True when every conversion of the pattern was made;
-// outputs past the first failing conversion are left alone, so a caller that uses the values only
-// on success lets a partly matching line contribute nothing. Numbers that overflow their type
-// fail their conversion (a float too large or too small for float but fine as a double becomes
-// infinity or a denormal/zero, as strtof makes it). Precondition: the pattern's conversions
-// match the outputs in number and kind.
-bool ScanOutputs(const char* at, const char* end, std::string_view pattern, const ScanOutput* outputs,
-                 std::size_t outputCount);
+// Applies pattern to the text at [at, end). Returns the end of the match when every step of the
+// pattern matched, else null; outputs past the first failing conversion are left alone, so a
+// caller that uses the values only on success lets a partly matching line contribute nothing.
+// No keyword can start inside a match at its hit (none of the matched characters is a '*'), so
+// the next entry of a list may be searched from the end of the match. An int beyond 32 bits
+// fails its conversion; a float beyond float's range becomes infinity, a denormal or zero, as
+// strtof rounds it. Precondition: the pattern's conversions match the outputs in number and kind.
+const char* ScanOutputs(const char* at, const char* end, const Pattern& pattern,
+                        const ScanOutput* outputs, std::size_t outputCount);
 
 template <typename... Values>
-bool Scan(const char* at, const char* end, std::string_view pattern, Values&... values) {
+const char* Scan(const char* at, const char* end, const Pattern& pattern, Values&... values) {
     const ScanOutput outputs[] = {ScanOutput(values)...};
     return ScanOutputs(at, end, pattern, outputs, sizeof...(Values));
 }

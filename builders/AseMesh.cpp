@@ -35,6 +35,19 @@ constexpr std::string_view kNormals = "*MESH_NORMALS";
 constexpr std::string_view kFaceNormal = "*MESH_FACENORMAL";
 constexpr std::string_view kVertexNormal = "*MESH_VERTEXNORMAL";
 
+// Entry lines, as exporters write them (a space or tab matches any run of white space).
+constexpr Pattern kNumber = "%d";
+constexpr Pattern kVertexLine = "*MESH_VERTEX\t%d\t%f\t%f\t%f";
+constexpr Pattern kFaceLine = "*MESH_FACE %d:    A: %d B: %d C: %d";
+constexpr Pattern kFaceLineWithoutColon = "*MESH_FACE %d    A: %d B: %d C: %d";
+constexpr Pattern kDiffuseLine = "*MATERIAL_DIFFUSE %f\t%f\t%f";
+constexpr Pattern kNumTVertexLine = "*MESH_NUMTVERTEX %d";
+constexpr Pattern kTVertLine = "*MESH_TVERT %d\t%f\t%f";
+constexpr Pattern kNumTVFacesLine = "*MESH_NUMTVFACES %d";
+constexpr Pattern kTFaceLine = "*MESH_TFACE %d\t%d\t%d\t%d";
+constexpr Pattern kFaceNormalLine = "*MESH_FACENORMAL %d\t%f\t%f\t%f";
+constexpr Pattern kVertexNormalLine = "*MESH_VERTEXNORMAL %d\t%f\t%f\t%f";
+
 const char* End(std::string_view text) { return text.data() + text.size(); }
 
 // The file is Z-up, we are Y-up: a quarter turn about X, which keeps the face winding.
@@ -67,7 +80,7 @@ bool ReadCount(std::string_view block, std::string_view keyword, std::string_vie
         return false;
     }
     int value = 0;
-    if (!Scan(hit + keyword.size(), End(block), "%d", value)) {
+    if (!Scan(hit + keyword.size(), End(block), kNumber, value)) {
         Fail(diagnostics, block, hit, std::string("unreadable ") + what + " count");
         return false;
     }
@@ -98,10 +111,14 @@ void NoteShortList(Diagnostics* diagnostics, std::string_view block, const char*
 // A face line as exporters write it: "*MESH_FACE    5:    A:    0 B:    1 C:    2 AB: ...".
 // Every field is read at its full width, and some exporters leave out the colon after the face
 // number. Everything after C is ignored.
-bool ScanFace(const char* hit, const char* end, int& face, int& a, int& b, int& c) {
-    return Scan(hit, end, "*MESH_FACE %d:    A: %d B: %d C: %d", face, a, b, c) ||
-           Scan(hit, end, "*MESH_FACE %d    A: %d B: %d C: %d", face, a, b, c);
+const char* ScanFace(const char* hit, const char* end, int& face, int& a, int& b, int& c) {
+    const char* stop = Scan(hit, end, kFaceLine, face, a, b, c);
+    return stop != nullptr ? stop : Scan(hit, end, kFaceLineWithoutColon, face, a, b, c);
 }
+
+// Where the search for the next entry of a list starts: the end of this entry's match, or just
+// after its hit when it did not match.
+const char* NextFrom(const char* hit, const char* stop) { return stop != nullptr ? stop : hit + 1; }
 
 bool InRange(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
@@ -176,7 +193,7 @@ std::optional<MaterialCount> FindMaterialCount(std::string_view text) {
     }
     MaterialCount found;
     found.after = hit + kMaterialCount.size();
-    if (!Scan(found.after, End(text), "%d", found.count)) {
+    if (!Scan(found.after, End(text), kNumber, found.count)) {
         return std::nullopt;
     }
     return found;
@@ -211,7 +228,7 @@ std::vector<Colour> ReadMaterialColours(std::string_view text, Diagnostics* diag
         }
         Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
         float red = 0.0f, green = 0.0f, blue = 0.0f;
-        if (Scan(hit, End(text), "*MATERIAL_DIFFUSE %f\t%f\t%f", red, green, blue)) {
+        if (Scan(hit, End(text), kDiffuseLine, red, green, blue)) {
             colour = Colour{red, green, blue, 1.0f};
         } else {
             Warn(diagnostics, text, hit,
@@ -251,7 +268,7 @@ std::optional<int> ReadMaterialReference(std::string_view text, const MeshBlock&
     }
     const char* hit = Find(block.after, limit, kMaterialRef);
     int reference = 0;
-    if (hit == nullptr || !Scan(hit + kMaterialRef.size(), End(text), "%d", reference)) {
+    if (hit == nullptr || !Scan(hit + kMaterialRef.size(), End(text), kNumber, reference)) {
         return std::nullopt;
     }
     return reference;
@@ -314,7 +331,8 @@ bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) 
         }
         int index = 0;
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (!Scan(hit, End(block), "*MESH_VERTEX\t%d\t%f\t%f\t%f", index, x, y, z)) {
+        const char* stop = Scan(hit, End(block), kVertexLine, index, x, y, z);
+        if (stop == nullptr) {
             Warn(diagnostics, block, hit, "unreadable vertex entry");
         } else if (!InRange(index, mesh.vertices.size())) {
             Warn(diagnostics, block, hit,
@@ -322,7 +340,7 @@ bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) 
         } else {
             mesh.vertices[static_cast<std::size_t>(index)].position = FromFileAxes(x, y, z);
         }
-        from = hit + 1;
+        from = NextFrom(hit, stop);
     }
     NoteShortList(diagnostics, block, list, "vertex", found, count);
     return true;
@@ -351,7 +369,8 @@ bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
             break;
         }
         int index = 0, a = 0, b = 0, c = 0;
-        if (!ScanFace(hit, End(block), index, a, b, c)) {
+        const char* stop = ScanFace(hit, End(block), index, a, b, c);
+        if (stop == nullptr) {
             Warn(diagnostics, block, hit, "unreadable face entry");
         } else if (!InRange(index, mesh.faces.size())) {
             Warn(diagnostics, block, hit,
@@ -367,7 +386,7 @@ bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
                 Face{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
                      static_cast<std::uint32_t>(c)};
         }
-        from = hit + 1;
+        from = NextFrom(hit, stop);
     }
     NoteShortList(diagnostics, block, list, "face", found, count);
     return true;
@@ -376,7 +395,7 @@ bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
 void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
     const char* countHit = Find(block.data(), End(block), kNumTVertex);
     int count = 0;
-    if (countHit == nullptr || !Scan(countHit, End(block), "*MESH_NUMTVERTEX %d", count) ||
+    if (countHit == nullptr || !Scan(countHit, End(block), kNumTVertexLine, count) ||
         count < 1) {
         return;
     }
@@ -400,7 +419,8 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* dia
             }
             int index = 0;
             float u = 0.0f, v = 0.0f;
-            if (!Scan(hit, End(block), "*MESH_TVERT %d\t%f\t%f", index, u, v)) {
+            const char* stop = Scan(hit, End(block), kTVertLine, index, u, v);
+            if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable texture vertex entry");
             } else if (!InRange(index, textureVertices.size())) {
                 Warn(diagnostics, block, hit,
@@ -409,14 +429,14 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* dia
             } else {
                 textureVertices[static_cast<std::size_t>(index)] = TextureVertex{u, v};
             }
-            from = hit + 1;
+            from = NextFrom(hit, stop);
         }
     }
 
     const char* faceCountHit = Find(block.data(), End(block), kNumTVFaces);
     int faceCount = 0;
     if (faceCountHit == nullptr ||
-        !Scan(faceCountHit, End(block), "*MESH_NUMTVFACES %d", faceCount)) {
+        !Scan(faceCountHit, End(block), kNumTVFacesLine, faceCount)) {
         return;
     }
     const char* list = Find(faceCountHit, End(block), kTFaceList);
@@ -430,11 +450,11 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* dia
         if (hit == nullptr) {
             break;
         }
-        from = hit + 1;
         int face = 0;
         int corners[3] = {0, 0, 0};
-        if (!Scan(hit, End(block), "*MESH_TFACE %d\t%d\t%d\t%d", face, corners[0], corners[1],
-                  corners[2])) {
+        const char* stop = Scan(hit, End(block), kTFaceLine, face, corners[0], corners[1], corners[2]);
+        from = NextFrom(hit, stop);
+        if (stop == nullptr) {
             Warn(diagnostics, block, hit, "unreadable texture face entry");
             continue;
         }
@@ -474,10 +494,11 @@ std::vector<bool> ReadNormals(Mesh& mesh, std::string_view block, Diagnostics* d
     // forward); remembering that keeps a block of face normals alone from costing n^2.
     bool vertexNormalsLeft = true;
     while (const char* faceHit = Find(from, End(block), kFaceNormal)) {
-        from = faceHit + 1;
         int face = 0;
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (!Scan(faceHit, End(block), "*MESH_FACENORMAL %d\t%f\t%f\t%f", face, x, y, z)) {
+        const char* faceStop = Scan(faceHit, End(block), kFaceNormalLine, face, x, y, z);
+        from = NextFrom(faceHit, faceStop);
+        if (faceStop == nullptr) {
             Warn(diagnostics, block, faceHit, "unreadable face normal entry");
         } else if (!InRange(face, mesh.faceNormals.size())) {
             Warn(diagnostics, block, faceHit,
@@ -487,17 +508,20 @@ std::vector<bool> ReadNormals(Mesh& mesh, std::string_view block, Diagnostics* d
             mesh.faceNormals[static_cast<std::size_t>(face)] = FromFileAxes(x, y, z);
             given[static_cast<std::size_t>(face)] = true;
         }
-        const char* vertexFrom = faceHit;
+        // The face normal's own line holds no vertex normal, so searching from its end is the
+        // same as searching from its hit.
+        const char* vertexFrom = from;
         for (int k = 0; k < 3 && vertexNormalsLeft; ++k) {
             const char* hit = Find(vertexFrom, End(block), kVertexNormal);
             if (hit == nullptr) {
                 vertexNormalsLeft = false;
                 break;
             }
-            vertexFrom = hit + 1;
-            from = hit + 1;
             int vertex = 0;
-            if (!Scan(hit, End(block), "*MESH_VERTEXNORMAL %d\t%f\t%f\t%f", vertex, x, y, z)) {
+            const char* stop = Scan(hit, End(block), kVertexNormalLine, vertex, x, y, z);
+            vertexFrom = NextFrom(hit, stop);
+            from = vertexFrom;
+            if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable vertex normal entry");
             } else if (!InRange(vertex, mesh.vertices.size())) {
                 Warn(diagnostics, block, hit,

@@ -9,6 +9,7 @@
 
 namespace {
 constexpr std::string_view kMaterialDiffuse = "*MATERIAL_DIFFUSE";
+constexpr ase::Pattern kDiffuseLine = "*MATERIAL_DIFFUSE %f\t%f\t%f";
 }  // namespace
 
 namespace ase {
@@ -104,7 +105,7 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
                 break;
             }
             float red = 0.0f, green = 0.0f, blue = 0.0f;
-            if (ase::Scan(hit, end, "*MATERIAL_DIFFUSE %f\t%f\t%f", red, green, blue)) {
+            if (ase::Scan(hit, end, kDiffuseLine, red, green, blue)) {
                 materialColours[static_cast<std::size_t>(i)] = Colour{red, green, blue, 1.0f};
             } else if (diagnostics != nullptr) {
                 diagnostics->WarnAt(text, hit,

@@ -3,12 +3,15 @@
 // written with a decimal point reads the same under any LC_NUMERIC.
 #include <locale.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -69,7 +72,35 @@ int Diagnostics::LineOf(std::string_view text, const char* at) {
 
 std::string_view Text::View() const { return std::string_view(data.get(), size); }
 
+void TextRelease::operator()(char* data) const {
+    if (mapped != 0) {
+        munmap(data, mapped);
+    } else {
+        delete[] data;
+    }
+}
+
 namespace {
+
+// Room for bytes characters and a NUL. Beyond a few megabytes the page faults of a fresh buffer
+// cost more than reading the file, so large texts ask for huge pages.
+Text Allocate(std::size_t bytes) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    Text text;
+    if (bytes >= 2 * kHugePage) {
+        const std::size_t mapped = (bytes + 1 + kHugePage - 1) / kHugePage * kHugePage;
+        void* memory =
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory != MAP_FAILED) {
+            madvise(memory, mapped, MADV_HUGEPAGE);  // a hint: ordinary pages work too
+            text.data = std::unique_ptr<char[], TextRelease>(static_cast<char*>(memory),
+                                                              TextRelease{mapped});
+            return text;
+        }
+    }
+    text.data = std::unique_ptr<char[], TextRelease>(new char[bytes + 1], TextRelease{0});
+    return text;
+}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -82,23 +113,33 @@ void FailWith(Diagnostics* diagnostics, std::string message) {
 }
 
 // Text mode on the exporter's platform reads CR LF as LF; do the same, so that files written
-// there and files written here are seen alike. A lone CR stays.
-std::size_t JoinLineEnds(char* data, std::size_t size) {
-    char* cr = static_cast<char*>(std::memchr(data, '\r', size));
-    if (cr == nullptr) {
+// there and files written here are seen alike (a lone CR stays). Every search treats the text as
+// a C string, so it ends at its first NUL. first is the first CR or NUL of the data (null for
+// none); only files with CR LF line ends pay for moving their text. Returns the size of the text.
+std::size_t JoinLineEnds(char* data, std::size_t size, char* first) {
+    char* const end = data + size;
+    if (first == nullptr) {
         return size;
     }
-    char* write = cr;
-    const char* end = data + size;
-    for (const char* read = cr; read < end; ++read) {
+    char* write = first;
+    const char* read = first;
+    while (read < end) {
+        if (*read == '\0') {
+            break;
+        }
         if (*read == '\r' && read + 1 < end && read[1] == '\n') {
+            ++read;
             continue;
         }
-        *write++ = *read;
+        // Move the run up to the next CR or NUL in one piece.
+        const char* next = FindEither(read + 1, end, '\r', '\0');
+        const char* runEnd = next != nullptr ? next : end;
+        std::memmove(write, read, static_cast<std::size_t>(runEnd - read));
+        write += runEnd - read;
+        read = runEnd;
     }
     return static_cast<std::size_t>(write - data);
 }
-
 }  // namespace
 
 std::optional<Text> ReadTextFile(const char* fileName, Diagnostics* diagnostics) {
@@ -128,27 +169,71 @@ std::optional<Text> ReadTextFile(const char* fileName, Diagnostics* diagnostics)
     }
     Text text;
     try {
-        text.data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(length) + 1);
+        text = Allocate(static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
         FailWith(diagnostics, "too large to read (" + std::to_string(length) + " bytes)");
         return std::nullopt;
     }
-    const std::size_t got =
-        std::fread(text.data.get(), 1, static_cast<std::size_t>(length), file.get());
+    // Read in pieces that stay in cache while they are looked through for the first CR or NUL,
+    // which saves a pass over the whole text.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::size_t size = static_cast<std::size_t>(length);
+    char* const data = text.data.get();
+    std::size_t got = 0;
+    char* first = nullptr;
+    while (got < size) {
+        const std::size_t want = std::min(kPiece, size - got);
+        const std::size_t piece = std::fread(data + got, 1, want, file.get());
+        if (first == nullptr) {
+            first = const_cast<char*>(FindEither(data + got, data + got + piece, '\r', '\0'));
+        }
+        got += piece;
+        if (piece < want) {
+            break;
+        }
+    }
     if (std::ferror(file.get())) {
         FailWith(diagnostics, std::string("read error: ") + std::strerror(errno));
         return std::nullopt;
     }
-    const std::size_t joined = JoinLineEnds(text.data.get(), got);
-    text.data[joined] = '\0';
-    // Every search treats the text as a C string, so it ends at its first NUL.
-    const void* nul = std::memchr(text.data.get(), '\0', joined);
-    text.size = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text.data.get())
-                               : joined;
+    text.size = JoinLineEnds(data, got, first);
+    text.data[text.size] = '\0';
     return text;
 }
 
 // Searching --------------------------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t Load64(const char* p) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+// Short literal runs of keywords and patterns are compared without a call to memcmp.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        return Load64(a) == Load64(b) && Load64(a + n - 8) == Load64(b + n - 8);
+    }
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
+// Whether the n - 2 characters between a candidate's first and last match the keyword's. Most
+// keywords have 8 to 16 of them, which two overlapping 8-byte loads compare at once.
+bool MiddleMatches(const char* candidate, const char* keyword, std::size_t n) {
+    return SameBytes(candidate + 1, keyword + 1, n - 2);
+}
+
+}  // namespace
 
 const char* Find(const char* from, const char* end, std::string_view keyword) {
     assert(from <= end);
@@ -179,7 +264,7 @@ const char* Find(const char* from, const char* end, std::string_view keyword) {
             _mm_and_si128(_mm_cmpeq_epi8(head, firsts), _mm_cmpeq_epi8(tail, lasts))));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
-            if (std::memcmp(p + bit + 1, keyword.data() + 1, n - 2) == 0) {
+            if (MiddleMatches(p + bit, keyword.data(), n)) {
                 return p + bit;
             }
             mask &= mask - 1;
@@ -188,7 +273,7 @@ const char* Find(const char* from, const char* end, std::string_view keyword) {
     }
 #endif
     for (; p <= lastStart; ++p) {
-        if (*p == first && p[n - 1] == last && std::memcmp(p + 1, keyword.data() + 1, n - 2) == 0) {
+        if (*p == first && p[n - 1] == last && MiddleMatches(p, keyword.data(), n)) {
             return p;
         }
     }
@@ -241,13 +326,39 @@ const char* SkipPlus(const char* p, const char* end) {
     return p;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Appends the run of decimal digits at p to value (value * 10^n + run), moves p past it and
+// returns n. value wraps on long runs; callers refuse those by n. (Exporters write runs of one to
+// four digits, too short for converting eight bytes at once to pay.)
+std::size_t ReadDigits(const char*& p, const char* end, std::uint64_t& value) {
+    const char* start = p;
+    for (; p < end && IsDigit(*p); ++p) {
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    return static_cast<std::size_t>(p - start);
+}
+
 bool ReadInt(const char*& p, const char* end, int& value) {
-    const char* start = SkipPlus(SkipSpace(p, end), end);
-    const auto [stop, status] = std::from_chars(start, end, value);
-    if (status != std::errc()) {
+    const char* q = SkipPlus(SkipSpace(p, end), end);
+    const bool negative = q < end && *q == '-';
+    q += negative ? 1 : 0;
+    const char* digitsStart = q;
+    while (q < end && *q == '0') {
+        ++q;  // leading zeros do not count towards the ten digits an int can have
+    }
+    std::uint64_t magnitude = 0;
+    const std::size_t digits = ReadDigits(q, end, magnitude);
+    if (q == digitsStart) {
         return false;
     }
-    p = stop;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    if (digits > 10 || magnitude > limit) {
+        return false;
+    }
+    value = negative ? static_cast<int>(-static_cast<std::int64_t>(magnitude))
+                     : static_cast<int>(magnitude);
+    p = q;
     return true;
 }
 
@@ -259,12 +370,111 @@ float OutOfRangeFloat(const char* start, const char* stop) {
     return strtof_l(number.c_str(), nullptr, cLocale);
 }
 
+bool ReadFloatSlow(const char* start, const char* end, const char*& stop, float& value) {
+    const auto [last, status] = std::from_chars(start, end, value);
+    if (status == std::errc::result_out_of_range) {
+        value = OutOfRangeFloat(start, last);
+    } else if (status != std::errc()) {
+        return false;
+    }
+    stop = last;
+    return true;
+}
+
+// The plain decimals that exporters write ("-152.4931", "1.5e-3"), rounded exactly as strtof
+// does. With at most 19 digits the mantissa m is an exact double, and so is 10^k for k <= 22;
+// m * 10^k, or m * (10^-k rounded), lies within 2 double ulps of the exact value. Rounding it to
+// float gives the exactly rounded float unless a float midpoint lies that close, which shows in
+// the 29 bits that float drops; such values, and every other form, go to from_chars. Returns
+// false when the fast path does not apply.
+bool ReadFloatFast(const char* start, const char* end, const char*& stop, float& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kInversePowers[] = {
+        1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+        1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+    const char* p = start;
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    // Leading zeros are skipped apart, so that the digit loops below are plain multiply-adds.
+    const char* integerStart = p;
+    while (p < end && *p == '0') {
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    std::size_t digits = ReadDigits(p, end, mantissa);
+    bool anyDigit = p > integerStart;
+    int exponent = 0;
+    if (p < end && *p == '.') {
+        const char* fractionStart = ++p;
+        if (mantissa == 0) {
+            while (p < end && *p == '0') {
+                ++p;
+            }
+            exponent -= static_cast<int>(std::min<std::ptrdiff_t>(p - fractionStart, 1000));
+        }
+        const std::size_t fractionDigits = ReadDigits(p, end, mantissa);
+        digits += fractionDigits;
+        exponent -= static_cast<int>(std::min<std::size_t>(fractionDigits, 1000));
+        anyDigit = anyDigit || p > fractionStart;
+    }
+    if (!anyDigit) {
+        return false;  // "inf", "nan", "." and the like
+    }
+    if (digits > 19) {
+        return false;  // the mantissa would not be exact (and may have wrapped)
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        // An exponent counts only with at least one digit, else the number ends before the 'e'.
+        const char* q = p + 1;
+        const bool negativeExponent = q < end && *q == '-';
+        q += (q < end && (*q == '-' || *q == '+')) ? 1 : 0;
+        if (q < end && IsDigit(*q)) {
+            int written = 0;
+            for (; q < end && IsDigit(*q); ++q) {
+                if (written > 1000) {
+                    return false;
+                }
+                written = written * 10 + (*q - '0');
+            }
+            exponent += negativeExponent ? -written : written;
+            p = q;
+        }
+    }
+    if (mantissa == 0) {
+        value = negative ? -0.0f : 0.0f;
+        stop = p;
+        return true;
+    }
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
+        return false;
+    }
+    const double exact = static_cast<double>(mantissa);
+    // A multiplication, not a division: its latency is a fraction of a division's.
+    const double wide =
+        exponent < 0 ? exact * kInversePowers[-exponent] : exact * kPowers[exponent];
+    if (wide < FLT_MIN || wide > FLT_MAX) {
+        return false;
+    }
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &wide, sizeof bits);
+    constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // bits float drops
+    constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
+    const std::uint64_t dropped = bits & kBelowFloat;
+    if (dropped + 3 >= kMidpoint && dropped <= kMidpoint + 3) {
+        return false;  // too near a midpoint between two floats to round safely
+    }
+    const float narrow = static_cast<float>(wide);
+    value = negative ? -narrow : narrow;
+    stop = p;
+    return true;
+}
+
 bool ReadFloat(const char*& p, const char* end, float& value) {
     const char* start = SkipPlus(SkipSpace(p, end), end);
-    const auto [stop, status] = std::from_chars(start, end, value);
-    if (status == std::errc::result_out_of_range) {
-        value = OutOfRangeFloat(start, stop);
-    } else if (status != std::errc()) {
+    const char* stop = nullptr;
+    if (!ReadFloatFast(start, end, stop, value) && !ReadFloatSlow(start, end, stop, value)) {
         return false;
     }
     p = stop;
@@ -273,47 +483,40 @@ bool ReadFloat(const char*& p, const char* end, float& value) {
 
 }  // namespace
 
-bool ScanOutputs(const char* at, const char* end, std::string_view pattern,
-                 const ScanOutput* outputs, std::size_t outputCount) {
+const char* ScanOutputs(const char* at, const char* end, const Pattern& pattern,
+                        const ScanOutput* outputs, std::size_t outputCount) {
     assert(at <= end);
+    assert(pattern.Conversions() == outputCount);
+    (void)outputCount;
     const char* p = at;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (IsSpace(c)) {
-            p = SkipSpace(p, end);
-            continue;
-        }
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] != '%') {
-            const char conversion = pattern[++i];
-            assert(next < outputCount);
-            if (next >= outputCount) {
-                return false;
-            }
-            const ScanOutput& output = outputs[next++];
-            if (conversion == 'd') {
-                assert(output.kind == ScanOutput::Kind::Int);
-                if (!ReadInt(p, end, *static_cast<int*>(output.target))) {
-                    return false;
+    const ScanOutput* output = outputs;
+    for (const Pattern::Step& step : pattern) {
+        switch (step.op) {
+            case Pattern::Op::Space:
+                p = SkipSpace(p, end);
+                break;
+            case Pattern::Op::Literal:
+                if (static_cast<std::size_t>(end - p) < step.length ||
+                    !SameBytes(p, pattern.Text() + step.offset, step.length)) {
+                    return nullptr;
                 }
-            } else {
-                assert(conversion == 'f' && output.kind == ScanOutput::Kind::Float);
-                if (!ReadFloat(p, end, *static_cast<float*>(output.target))) {
-                    return false;
+                p += step.length;
+                break;
+            case Pattern::Op::Int:
+                assert(output->kind == ScanOutput::Kind::Int);
+                if (!ReadInt(p, end, *static_cast<int*>((output++)->target))) {
+                    return nullptr;
                 }
-            }
-            continue;
+                break;
+            case Pattern::Op::Float:
+                assert(output->kind == ScanOutput::Kind::Float);
+                if (!ReadFloat(p, end, *static_cast<float*>((output++)->target))) {
+                    return nullptr;
+                }
+                break;
         }
-        if (c == '%') {
-            ++i;  // "%%" is a literal '%'
-        }
-        if (p == end || *p != c) {
-            return false;
-        }
-        ++p;
     }
-    assert(next == outputCount);
-    return true;
+    return p;
 }
 
 }  // namespace ase

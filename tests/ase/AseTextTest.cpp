@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <limits>
 #include <string>
 
@@ -58,6 +61,31 @@ TEST(AseScan, FollowsFormattedScanning) {
                 EXPECT_FLOAT_EQ(f, c.f);
             }
         }
+    }
+}
+
+// The float reader takes a fast path for plain decimals; whatever the path, the value must be
+// the one strtof gives, bit for bit, including values near a midpoint between two floats.
+TEST(AseScan, FloatsRoundExactlyAsStrtof) {
+    std::mt19937_64 random(12345);
+    const char* forms[] = {"%.4f", "%.9g", "%.17g", "%.3e", "%.12e", "%.25f"};
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        char text[96];
+        const double magnitude = std::pow(10.0, unit(random) * 16.0 - 8.0);
+        const double value = (random() & 1 ? -1.0 : 1.0) * unit(random) * magnitude;
+        std::snprintf(text, sizeof text, forms[i % 6], value);
+        if (i % 7 == 0) {
+            // Halfway between two floats, written out exactly: the hard case for rounding.
+            const float low = static_cast<float>(value);
+            const double midpoint = (double(low) + double(std::nextafter(low, HUGE_VALF))) / 2.0;
+            std::snprintf(text, sizeof text, "%.40g", midpoint);
+        }
+        float ours = 0.0f;
+        ASSERT_TRUE(ase::Scan(text, text + std::strlen(text), "%f", ours)) << text;
+        const float expected = std::strtof(text, nullptr);
+        ASSERT_EQ(std::memcmp(&ours, &expected, sizeof ours), 0)
+            << text << ": " << ours << " vs " << expected;
     }
 }
 
