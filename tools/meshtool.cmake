@@ -2,5 +2,6 @@
 add_executable(meshtool
   meshtool/Main.cpp
   meshtool/InfoCommand.cpp
+  meshtool/AseCommands.cpp
 )
 target_link_libraries(meshtool PRIVATE svcore)

@@ -10,10 +10,13 @@ namespace {
 
 const Command kCommands[] = {
     {"info", "FILE", "counts, edges, borders, bounding box and closedness of a mesh", RunInfo},
+    {"convert", "IN.ase OBJECT OUT.sos", "one object of an ASE export to a mesh file", RunConvert},
+    {"convert-scene", "IN.ase OUTDIR", "every ASE object to OUTDIR/<n>.sos", RunConvertScene},
 };
 
 // Tried in order; the mesh file format is the fallback when none claims the file.
 const InfoFormat kInfoFormats[] = {
+    {"ase", ClaimsAseFile, PrintAseInfo},
     {"sos", ClaimsMeshFile, PrintMeshFileInfo},
 };
 
