@@ -1,10 +1,10 @@
 // ASE import throughput against Assimp reading the same generated files in the same run, and the
 // growth from 20,000 to 200,000 faces. Files carry texture faces and normals, as exports do.
 // Compare medians: bin/ase_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <assimp/Importer.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -107,7 +107,8 @@ public:
                     ++i;  // the second '%' is the literal
                 }
                 const bool extends = count_ > 0 && steps_[count_ - 1].op == Op::Literal &&
-                                     steps_[count_ - 1].offset + steps_[count_ - 1].length == i;
+                                     steps_[count_ - 1].offset + steps_[count_ - 1].length == i &&
+                                     steps_[count_ - 1].length < 255;
                 if (extends) {
                     ++steps_[count_ - 1].length;
                 } else {
@@ -127,8 +128,8 @@ private:
         if (count_ == kMaxSteps || offset > 255) {
             throw "pattern too long";  // in a constant expression: a compile error
         }
-        steps_[count_++] = Step{op, static_cast<unsigned char>(offset),
-                                static_cast<unsigned char>(length)};
+        steps_[count_++] =
+            Step{op, static_cast<unsigned char>(offset), static_cast<unsigned char>(length)};
     }
 
     const char* text_;
@@ -175,7 +176,7 @@ std::vector<Colour> ReadMaterialColours(std::string_view text, Diagnostics* diag
 
 // Where one object's mesh block lies in the text.
 struct MeshBlock {
-    std::string_view body;     // between "*MESH {" and its matching "}", both excluded
+    std::string_view body;        // between "*MESH {" and its matching "}", both excluded
     const char* after = nullptr;  // just past the matching "}"
 };
 
@@ -203,7 +204,8 @@ bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics =
 bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
 void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
 // Returns, per face, whether the block gave its face normal.
-std::vector<bool> ReadNormals(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
+std::vector<bool> ReadNormals(Mesh& mesh, std::string_view block,
+                              Diagnostics* diagnostics = nullptr);
 
 // The four readers in order, then the geometric normal (right-hand rule, unit length; zero for a
 // degenerate face) for every face whose normal the block does not give. Faces kept from an
@@ -225,10 +227,10 @@ void NameFileMessages(Diagnostics* diagnostics, const char* fileName, std::size_
 // The objects of a file in file order, as the scene import walks them: each "*GEOMOBJECT {" with
 // its mesh block. Used by the scene import and by tools that describe a file.
 struct GeomObject {
-    const char* start = nullptr;   // the "*GEOMOBJECT {" hit
+    const char* start = nullptr;  // the "*GEOMOBJECT {" hit
     MeshBlock block;
     std::optional<int> materialReference;
-    std::string name;              // the first "*NODE_NAME" value inside the object, if any
+    std::string name;  // the first "*NODE_NAME" value inside the object, if any
 };
 // The next object at or after from; nothing when the walk ends (no further "*GEOMOBJECT {", no
 // "*MESH {" after it, or a block that the text ends inside).

@@ -379,8 +379,8 @@ bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
                    !InRange(c, vertexCount)) {
             // Drawing and the silhouette search index the vertex array with these.
             Warn(diagnostics, block, hit,
-                 "face " + std::to_string(index) + " names a vertex outside " +
-                     Range(vertexCount) + "; face ignored");
+                 "face " + std::to_string(index) + " names a vertex outside " + Range(vertexCount) +
+                     "; face ignored");
         } else {
             mesh.faces[static_cast<std::size_t>(index)] =
                 Face{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
@@ -395,8 +395,7 @@ bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
 void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
     const char* countHit = Find(block.data(), End(block), kNumTVertex);
     int count = 0;
-    if (countHit == nullptr || !Scan(countHit, End(block), kNumTVertexLine, count) ||
-        count < 1) {
+    if (countHit == nullptr || !Scan(countHit, End(block), kNumTVertexLine, count) || count < 1) {
         return;
     }
     if (!CountFits(count, block, kTVert)) {
@@ -435,8 +434,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* dia
 
     const char* faceCountHit = Find(block.data(), End(block), kNumTVFaces);
     int faceCount = 0;
-    if (faceCountHit == nullptr ||
-        !Scan(faceCountHit, End(block), kNumTVFacesLine, faceCount)) {
+    if (faceCountHit == nullptr || !Scan(faceCountHit, End(block), kNumTVFacesLine, faceCount)) {
         return;
     }
     const char* list = Find(faceCountHit, End(block), kTFaceList);
@@ -452,7 +450,8 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* dia
         }
         int face = 0;
         int corners[3] = {0, 0, 0};
-        const char* stop = Scan(hit, End(block), kTFaceLine, face, corners[0], corners[1], corners[2]);
+        const char* stop =
+            Scan(hit, End(block), kTFaceLine, face, corners[0], corners[1], corners[2]);
         from = NextFrom(hit, stop);
         if (stop == nullptr) {
             Warn(diagnostics, block, hit, "unreadable texture face entry");
@@ -475,7 +474,8 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* dia
                          " or its vertex is out of range");
                 continue;
             }
-            const TextureVertex& source = textureVertices[static_cast<std::size_t>(corners[corner])];
+            const TextureVertex& source =
+                textureVertices[static_cast<std::size_t>(corners[corner])];
             Vertex& target = mesh.vertices[vertices[corner]];
             target.texCoord[0] = source.u;
             target.texCoord[1] = source.v;

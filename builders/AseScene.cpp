@@ -128,8 +128,8 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
             mesh = ownedMeshes.back().get();
         } catch (const std::bad_alloc&) {
             if (diagnostics != nullptr) {
-                diagnostics->Warn("out of memory: the import stops after " +
-                                  std::to_string(added) + " objects");
+                diagnostics->Warn("out of memory: the import stops after " + std::to_string(added) +
+                                  " objects");
             }
             break;
         }

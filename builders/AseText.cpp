@@ -94,7 +94,7 @@ Text Allocate(std::size_t bytes) {
         if (memory != MAP_FAILED) {
             madvise(memory, mapped, MADV_HUGEPAGE);  // a hint: ordinary pages work too
             text.data = std::unique_ptr<char[], TextRelease>(static_cast<char*>(memory),
-                                                              TextRelease{mapped});
+                                                             TextRelease{mapped});
             return text;
         }
     }
@@ -288,8 +288,8 @@ const char* FindEither(const char* from, const char* end, char a, char b) {
     const __m128i bs = _mm_set1_epi8(b);
     while (end - p >= 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, as), _mm_cmpeq_epi8(chunk, bs)));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, as), _mm_cmpeq_epi8(chunk, bs)));
         if (mask != 0) {
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         }

@@ -6,8 +6,12 @@ sv_add_test(ase_tests
   ase/AseMeshTest.cpp
   ase/AseSceneTest.cpp
   ase/AseCrossCheckTest.cpp
+  ase/AseMeshtoolTest.cpp
 )
 target_link_libraries(ase_tests PRIVATE svcore PkgConfig::ASSIMP)
+# meshtool is run as a user would run it, from the build's bin folder.
+add_dependencies(ase_tests meshtool)
+target_compile_definitions(ase_tests PRIVATE SV_MESHTOOL="$<TARGET_FILE:meshtool>")
 
 # The fuzz targets' seed corpora, every prefix of each seed included, replayed in every build
 # (and under the sanitizers); the coverage-guided runs themselves are scripts/fuzz.sh.

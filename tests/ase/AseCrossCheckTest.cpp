@@ -1,10 +1,10 @@
 // Our import against an independent reader (Assimp) and against real exporter files. Assimp keeps
 // the file's axes in its meshes and puts the Z-up to Y-up turn on its root node, so every face's
 // corners, taken through the node transforms, must equal ours.
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <assimp/Importer.hpp>
 #include <map>
 #include <string>
 
@@ -43,7 +43,8 @@ void ExpectSameCorners(const aiScene* scene, const std::string& name, const Mesh
         for (int corner = 0; corner < 3; ++corner) {
             const aiVector3D p = world * theirs->mVertices[face.mIndices[corner]];
             const Vec3& q = mesh.vertices[ours[corner]].position;
-            const float tolerance = 1e-3f * (1.0f + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z));
+            const float tolerance =
+                1e-3f * (1.0f + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z));
             ASSERT_NEAR(p.x, q.x, tolerance) << name << " face " << f << " corner " << corner;
             ASSERT_NEAR(p.y, q.y, tolerance) << name << " face " << f << " corner " << corner;
             ASSERT_NEAR(p.z, q.z, tolerance) << name << " face " << f << " corner " << corner;
@@ -96,8 +97,7 @@ TEST(AseRealFiles, ImportWithTheirKnownCounts) {
         const std::string path = testsupport::FixturePath(c.file);
         Scene scene;
         ase::Diagnostics diagnostics;
-        ASSERT_EQ(scene.ImportASE(path.c_str(), &diagnostics),
-                  static_cast<int>(c.objects.size()));
+        ASSERT_EQ(scene.ImportASE(path.c_str(), &diagnostics), static_cast<int>(c.objects.size()));
         EXPECT_TRUE(diagnostics.warnings.empty()) << diagnostics.warnings[0];
         Assimp::Importer importer;
         const aiScene* theirs = importer.ReadFile(path, 0);

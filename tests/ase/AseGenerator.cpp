@@ -1,6 +1,8 @@
 #include "tests/ase/AseGenerator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace asegen {
@@ -8,14 +10,15 @@ namespace {
 
 class Writer {
 public:
-    template <typename... Args>
-    void Line(const char* format, Args... args) {
+    // One line of text; longer lines than the buffer are cut, which no line here comes near.
+    __attribute__((format(printf, 2, 3))) void Line(const char* format, ...) {
         char buffer[256];
-        const int length = std::snprintf(buffer, sizeof buffer, format, args...);
+        va_list arguments;
+        va_start(arguments, format);
+        const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+        va_end(arguments);
         if (length > 0) {
-            text.append(buffer, static_cast<std::size_t>(length) < sizeof buffer
-                                    ? static_cast<std::size_t>(length)
-                                    : sizeof buffer - 1);
+            text.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
         }
         text.push_back('\n');
     }
@@ -112,9 +115,10 @@ std::string Generate(const GridSpec& spec) {
         out.Line("\t\t*MESH_FACE_LIST {");
         for (int face = 0; face < faceCount; ++face) {
             const Triangle t = faceAt(face);
-            out.Line("\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    0\t "
-                     "*MESH_SMOOTHING 1 \t*MESH_MTLID 0",
-                     face, t.a, t.b, t.c);
+            out.Line(
+                "\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    0\t "
+                "*MESH_SMOOTHING 1 \t*MESH_MTLID 0",
+                face, t.a, t.b, t.c);
         }
         out.Line("\t\t}");
         if (spec.textureFaces) {
@@ -139,12 +143,12 @@ std::string Generate(const GridSpec& spec) {
             out.Line("\t\t*MESH_NORMALS {");
             for (int face = 0; face < faceCount; ++face) {
                 const Triangle t = faceAt(face);
-                const Point p0 = Position(spec, object, t.a % (spec.columns + 1),
-                                          t.a / (spec.columns + 1));
-                const Point p1 = Position(spec, object, t.b % (spec.columns + 1),
-                                          t.b / (spec.columns + 1));
-                const Point p2 = Position(spec, object, t.c % (spec.columns + 1),
-                                          t.c / (spec.columns + 1));
+                const Point p0 =
+                    Position(spec, object, t.a % (spec.columns + 1), t.a / (spec.columns + 1));
+                const Point p1 =
+                    Position(spec, object, t.b % (spec.columns + 1), t.b / (spec.columns + 1));
+                const Point p2 =
+                    Position(spec, object, t.c % (spec.columns + 1), t.c / (spec.columns + 1));
                 const Point u{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
                 const Point v{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
                 const Point n = Normalised(

@@ -10,10 +10,10 @@ namespace asegen {
 struct GridSpec {
     int columns = 10;
     int rows = 10;
-    int objects = 1;            // named Grid00, Grid01, ...
-    bool textureFaces = true;   // *MESH_TVERTLIST and *MESH_TFACELIST
-    bool normals = true;        // *MESH_NORMALS with three vertex normals per face
-    int materials = 1;          // material list size; object k names material k % materials
+    int objects = 1;           // named Grid00, Grid01, ...
+    bool textureFaces = true;  // *MESH_TVERTLIST and *MESH_TFACELIST
+    bool normals = true;       // *MESH_NORMALS with three vertex normals per face
+    int materials = 1;         // material list size; object k names material k % materials
 };
 
 int VertexCount(const GridSpec& spec);  // per object

@@ -27,15 +27,15 @@ const Colour kMarker{0.25f, 0.75f, 0.125f, 0.5f};
 
 TEST(AseParseMesh, ConvertsPositionsAndNormalsFromZUp) {
     Mesh mesh;
-    ASSERT_TRUE(mesh.ParseASEMesh(
-        "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 4\n"
-        "*MESH_VERTEX_LIST {\n*MESH_VERTEX 3\t1.0\t2.0\t3.0\n}\n"
-        "*MESH_FACE_LIST {\n}\n"
-        "*MESH_NORMALS {\n"
-        "*MESH_FACENORMAL 3\t1.0\t2.0\t3.0\n"
-        "\t*MESH_VERTEXNORMAL 0\t0.0\t1.0\t0.0\n"
-        "\t*MESH_VERTEXNORMAL 1\t0.0\t0.0\t1.0\n"
-        "}\n"));
+    ASSERT_TRUE(
+        mesh.ParseASEMesh("*MESH_NUMVERTEX 4\n*MESH_NUMFACES 4\n"
+                          "*MESH_VERTEX_LIST {\n*MESH_VERTEX 3\t1.0\t2.0\t3.0\n}\n"
+                          "*MESH_FACE_LIST {\n}\n"
+                          "*MESH_NORMALS {\n"
+                          "*MESH_FACENORMAL 3\t1.0\t2.0\t3.0\n"
+                          "\t*MESH_VERTEXNORMAL 0\t0.0\t1.0\t0.0\n"
+                          "\t*MESH_VERTEXNORMAL 1\t0.0\t0.0\t1.0\n"
+                          "}\n"));
     ASSERT_EQ(mesh.vertices.size(), 4u);
     ASSERT_EQ(mesh.faceNormals.size(), 4u);
     ExpectVec3(mesh.vertices[3].position, 1.0f, 3.0f, -2.0f);
@@ -60,7 +60,7 @@ TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
         {"*MESH_FACE 1: A: 0 B: 1 C: 2", true},
         {"*MESH_FACE\t1\tA:\t0\tB:\t1\tC:\t2", true},  // no colon after the face number
         {"*MESH_FACE 1:A:0B:1C:2", true},
-        {"*MESH_FACE    1:    A:    0 B:    1", false},  // partly matching: nothing
+        {"*MESH_FACE    1:    A:    0 B:    1", false},          // partly matching: nothing
         {"*MESH_FACE    1:    A:    0 B:    1 C:    3", false},  // vertex 3 of 0..2
         {"*MESH_FACE    1:    A:   -1 B:    1 C:    2", false},
         {"*MESH_FACE    7:    A:    0 B:    1 C:    2", false},  // face 7 of 0..1
@@ -68,10 +68,11 @@ TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
     for (const FaceLine& c : cases) {
         SCOPED_TRACE(c.line);
         Mesh mesh;
-        const std::string block = std::string(
-                                      "*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n}\n"
-                                      "*MESH_FACE_LIST {\n") +
-                                  c.line + "\n}\n";
+        const std::string block =
+            std::string(
+                "*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n}\n"
+                "*MESH_FACE_LIST {\n") +
+            c.line + "\n}\n";
         ASSERT_TRUE(mesh.ParseASEMesh(block.c_str()));
         ASSERT_EQ(mesh.faces.size(), 2u);
         const Face& face = mesh.faces[1];
@@ -311,10 +312,10 @@ TEST_F(AseImport, ReadsNumbersAlikeUnderAnyLocale) {
     const std::string folder = testsupport::TempPath("locales");
     std::filesystem::create_directories(folder);
     // Written before the locale changes: the test's own number formatting follows the locale.
-    const std::string text =
-        Materials(1) + Object("Box", "*MESH_NUMVERTEX 1\n*MESH_NUMFACES 1\n"
-                                     "*MESH_VERTEX_LIST {\n"
-                                     "*MESH_VERTEX 0\t1.5\t-2.25\t3.125\n}\n");
+    const std::string text = Materials(1) + Object("Box",
+                                                   "*MESH_NUMVERTEX 1\n*MESH_NUMFACES 1\n"
+                                                   "*MESH_VERTEX_LIST {\n"
+                                                   "*MESH_VERTEX 0\t1.5\t-2.25\t3.125\n}\n");
     const std::string command =
         "localedef -c -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(command.c_str()) == -1 || setenv("LOCPATH", folder.c_str(), 1) != 0 ||

@@ -55,17 +55,15 @@ TEST(AseSceneImport, MaterialRules) {
         std::size_t colours;  // size of materialColours afterwards (starts at 1)
     };
     const Case cases[] = {
-        {"first object without a reference takes material 0",
-         Materials(2) + Object("A", kTriangle), MaterialColour(0), 2},
-        {"reference equal to the count", Materials(2) + Object("A", kTriangle, Ref(2)), kWhite,
-         2},
+        {"first object without a reference takes material 0", Materials(2) + Object("A", kTriangle),
+         MaterialColour(0), 2},
+        {"reference equal to the count", Materials(2) + Object("A", kTriangle, Ref(2)), kWhite, 2},
         {"negative reference", Materials(2) + Object("A", kTriangle, Ref(-1)), kWhite, 2},
         {"no material list", Object("A", kTriangle, Ref(0)), kWhite, 1},
         {"count of zero", "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 0\n}\n" + Object("A", kTriangle),
          kWhite, 1},
         {"count beyond the diffuse colours: the rest stay white",
-         "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 3\n}\n" + Object("A", kTriangle, Ref(2)), kWhite,
-         3},
+         "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 3\n}\n" + Object("A", kTriangle, Ref(2)), kWhite, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,8 +89,8 @@ TEST(AseSceneImport, OnlyGeometricObjectsAreImported) {
 }
 
 TEST(AseSceneImport, BlockWithoutCountsIsStillAddedAndCounted) {
-    const std::string path = WriteFile(
-        "nocount.ase", Object("Empty", "*MESH_NUMFACES 1\n") + Object("Tri", kTriangle));
+    const std::string path =
+        WriteFile("nocount.ase", Object("Empty", "*MESH_NUMFACES 1\n") + Object("Tri", kTriangle));
     Scene scene;
     ase::Diagnostics diagnostics;
     ASSERT_EQ(scene.ImportASE(path.c_str(), &diagnostics), 2);

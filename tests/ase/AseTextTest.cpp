@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "builders/Ase.h"
@@ -28,14 +28,14 @@ TEST(AseScan, FollowsFormattedScanning) {
     const float inf = std::numeric_limits<float>::infinity();
     const ScanCase cases[] = {
         {"*K %d\t%f", "*K 7\t2.5", true, 7, 2.5f},
-        {"*K %d\t%f", "*K7 2.5", true, 7, 2.5f},                // pattern space matches none
+        {"*K %d\t%f", "*K7 2.5", true, 7, 2.5f},                 // pattern space matches none
         {"*K %d\t%f", "*K  \t\n 7 \t \r\n 2.5", true, 7, 2.5f},  // and any run
         {"*K %d\t%f", "*K -7\t-2.5e2", true, -7, -250.0f},
         {"*K %d\t%f", "*K +7\t+.5", true, 7, 0.5f},
         {"*K %d\t%f", "*K 7\t3.", true, 7, 3.0f},
         {"*K %d\t%f", "*K 7\t1e999", true, 7, inf},  // as strtof: infinity
         {"*K %d\t%f", "*K 7\t1e-50", true, 7, 0.0f},
-        {"*K %d\t%f", "*k 7\t2.5", false, 0, 0},       // literals are case-sensitive
+        {"*K %d\t%f", "*k 7\t2.5", false, 0, 0},  // literals are case-sensitive
         {"*K %d\t%f", "*K x7\t2.5", false, 0, 0},
         {"*K %d\t%f", "*K +-7\t2.5", false, 0, 0},
         {"*K %d\t%f", "*K 99999999999\t2.5", false, 0, 0},  // beyond int: no value
@@ -50,8 +50,7 @@ TEST(AseScan, FollowsFormattedScanning) {
         int i = 0;
         float f = 0.0f;
         const std::string input = c.input;
-        const bool matched =
-            ase::Scan(input.data(), input.data() + input.size(), c.pattern, i, f);
+        const bool matched = ase::Scan(input.data(), input.data() + input.size(), c.pattern, i, f);
         EXPECT_EQ(matched, c.matches);
         if (matched && c.matches) {
             EXPECT_EQ(i, c.i);
@@ -125,11 +124,8 @@ TEST(AseReadTextFile, JoinsLineEndsAndEndsAtTheFirstNul) {
         std::string text;
     };
     const Case cases[] = {
-        {"a\r\nb\r\n", "a\nb\n"},
-        {"a\rb\r", "a\rb\r"},  // a lone CR stays
-        {"a\r\r\nb", "a\r\nb"},
-        {"ab\0cd"s, "ab"},
-        {"", ""},
+        {"a\r\nb\r\n", "a\nb\n"}, {"a\rb\r", "a\rb\r"},  // a lone CR stays
+        {"a\r\r\nb", "a\r\nb"},   {"ab\0cd"s, "ab"},    {"", ""},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -117,8 +117,8 @@ int RunConvertScene(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%s: %" PRIu32 " vertices, %" PRIu32 " faces, ", path.c_str(),
-                    mesh.vertexCount, mesh.faceCount);
+        std::printf("%s: %" PRIu32 " vertices, %" PRIu32 " faces, ", path.c_str(), mesh.vertexCount,
+                    mesh.faceCount);
         PrintColour(mesh.colour);
         std::printf("\n");
     }
@@ -132,8 +132,8 @@ bool ClaimsAseFile(const char* path, const unsigned char* head, std::size_t head
     // Exports begin with an asterisk keyword. A mesh file can begin with a '*' byte too (a
     // vertex count of 42), but not with '*' and three capital letters.
     std::size_t i = 0;
-    while (i < headBytes && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' ||
-                             head[i] == '\n')) {
+    while (i < headBytes &&
+           (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) {
         ++i;
     }
     if (i + 4 > headBytes || head[i] != '*') {
@@ -162,8 +162,8 @@ int PrintAseInfo(const char* path) {
     std::printf("materials: %d in the count, %zu colours found\n", ase::ReadMaterialCount(text),
                 colours.size());
     for (std::size_t k = 0; k < colours.size(); ++k) {
-        std::printf("  material %zu: diffuse %.4f %.4f %.4f\n", k, colours[k].red,
-                    colours[k].green, colours[k].blue);
+        std::printf("  material %zu: diffuse %.4f %.4f %.4f\n", k, colours[k].red, colours[k].green,
+                    colours[k].blue);
     }
 
     std::size_t objects = 0;
