@@ -91,7 +91,7 @@ bool InitGL() {
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     stencilMask = (1u << stencilBits) - 1u;
-    ChooseStencilPasses();
+    LoadStencilEntryPoints();
 
     glClearColor(0.1f, 0.3f, 0.5f, 1.0f);
     glClearStencil(0);

@@ -49,15 +49,12 @@ void BM_Frame(benchmark::State& state) {
     if (!StartUp(state)) return;
     renderOptions.shadows = state.range(0) != 0;
     if (renderOptions.shadows) clearMask |= GL_STENCIL_BUFFER_BIT;
-    if (state.range(1) == 1) {
-        if (stencilPasses != StencilPasses::One) {
-            state.SkipWithError("no separate stencil operations");
-            ShutDown();
-            return;
-        }
-    } else {
-        stencilPasses = StencilPasses::Two;
+    if (state.range(1) == 1 && !SingleStencilPassAvailable()) {
+        state.SkipWithError("no separate stencil operations");
+        ShutDown();
+        return;
     }
+    stencilPasses = state.range(1) == 1 ? StencilPasses::One : StencilPasses::Two;
     for (int i = 0; i < 10; ++i) FrameStep();  // warm-up: silhouettes found, caches filled
     glFinish();
     for (auto _ : state) {
@@ -67,6 +64,7 @@ void BM_Frame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     ShutDown();
+    stencilPasses = StencilPasses::Two;
 }
 BENCHMARK(BM_Frame)
     ->ArgNames({"shadows", "passes"})

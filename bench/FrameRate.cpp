@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     bool shadows = true;
     int frames = 600;
     int warmup = 60;
-    int passes = 0;  // 0: what start-up picked
+    int passes = 2;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -73,14 +73,14 @@ int main(int argc, char** argv) {
     }
     // Shadows on as the V key leaves them.
     if (shadows) {
-        keyStates['V'] = 1;
+        keyStates[int{'V'}] = 1;
     }
-    if (passes == 2) stencilPasses = StencilPasses::Two;
-    if (passes == 1 && stencilPasses != StencilPasses::One) {
+    if (passes == 1 && !SingleStencilPassAvailable()) {
         std::fprintf(stderr, "demo-fps: the driver has no separate stencil operations\n");
         mainWindow.Destroy();
         return 1;
     }
+    if (passes == 1) stencilPasses = StencilPasses::One;
     if (!Step()) return 1;
     glFinish();
     const double firstFrame =

@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <cassert>
 #include <cstdio>
 
 #include "app/GLWindow.h"
@@ -140,7 +139,8 @@ void MouseLook() {
 }  // namespace
 
 void ProcessControls() {
-    assert(activeCamera != nullptr && "the scene is composed before the first frame");
+    // Nothing to steer before the scene is composed (a bare window).
+    if (activeCamera == nullptr) return;
     MoveActiveCamera();
     if (!HandleOneToggle() && renderOptions.mouseLook) MouseLook();
 }

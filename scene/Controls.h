@@ -8,7 +8,8 @@
 extern platform::Point cursorCentre;
 extern float mouseSensitivity;  // degrees per pixel
 
-// Reads keyStates, the mouse and frameTime; called once per frame before RenderFrame.
+// Reads keyStates, the mouse and frameTime; called once per frame before RenderFrame. Does
+// nothing before the scene is composed (no active camera).
 void ProcessControls();
 
 // Rebuilds renderText, lightsText, fogText and statusLine from renderOptions.

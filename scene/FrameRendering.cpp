@@ -141,18 +141,18 @@ bool SingleStencilPassAvailable() {
            platform::GetGLProcAddress("glStencilOpSeparate") != nullptr;
 }
 
-void ChooseStencilPasses() {
+void LoadStencilEntryPoints() {
     stencilOpSeparate = nullptr;
-    stencilPasses = StencilPasses::Two;
     if (!SingleStencilPassAvailable()) return;
     stencilOpSeparate =
         reinterpret_cast<StencilOpSeparateProc>(platform::GetGLProcAddress("glStencilOpSeparate"));
-    stencilPasses = StencilPasses::One;
 }
 
 void RenderFrame() {
-    assert(activeCamera != nullptr && scene.camera == activeCamera);
     glClear(clearMask);
+    // Before the scene is composed (a bare window) a frame is only cleared.
+    if (activeCamera == nullptr) return;
+    assert(scene.camera == activeCamera);
     DrawMarkers();
     if (!renderOptions.shadows) {
         glLoadIdentity();

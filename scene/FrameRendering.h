@@ -18,18 +18,19 @@ extern std::uint32_t animationTime;   // ms accumulated since the last animation
 // How the volume walls are counted into the stencil buffer. Both leave the same counts as long
 // as no count passes the stencil's range: two passes with saturating increments (front faces)
 // and decrements (back faces), or one pass with separate front and back operations, whose
-// fragments arrive in any order and so must wrap.
+// fragments arrive in any order and so must wrap. Two by default: on the software rasteriser
+// one pass saves nothing, since both rasterise the same fragments.
 enum class StencilPasses { Two, One };
 extern StencilPasses stencilPasses;
 
 // Whether the current context offers separate front and back stencil operations with wrapping
 // (GL 2.0). Needs a current rendering context.
 bool SingleStencilPassAvailable();
-// Fetches the entry points for the current context and picks the single pass where the driver
-// has it, else the two passes. Needs a current rendering context.
-void ChooseStencilPasses();
+// Fetches the single pass's entry point for the current context; without it One draws as Two.
+// Needs a current rendering context.
+void LoadStencilEntryPoints();
 
-// Draws into the current draw buffer through activeCamera (the scene must be composed) and
-// steps the light animation by frameTime and framesPerSecond. Called by FrameStep after the
-// controls. Leaves stencil testing off.
+// Draws into the current draw buffer through activeCamera and steps the light animation by
+// frameTime and framesPerSecond. Called by FrameStep after the controls. Leaves stencil testing
+// off. Before the scene is composed (no active camera) it only clears.
 void RenderFrame();

@@ -25,6 +25,7 @@ void ResetProgramState() {
     frameTimeSum = 0;
     framesPerSecond = 0.0f;
     volumesDirty = true;
+    stencilPasses = StencilPasses::Two;
     animationFrames = 0;
     animationTime = 0;
     overlayWidth = 0;

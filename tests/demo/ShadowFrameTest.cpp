@@ -260,6 +260,7 @@ TEST_P(StencilPassesTest, OnePassLeavesTheSameCountsAsTwo) {
     RenderFrame();
     EXPECT_EQ(ReadStencil(), two);
     EXPECT_EQ(ReadRGB(), twoColour);
+    stencilPasses = StencilPasses::Two;
     int counted = 0;
     for (std::uint8_t s : two) counted += s != 0;
     EXPECT_GT(counted, 300);
