@@ -32,7 +32,6 @@ public:
     std::string error;                  // why the import failed; empty when it did not
     std::vector<std::string> warnings;  // values that were refused while the import went on
     std::size_t unlistedWarnings = 0;   // warnings beyond the first kMaxWarnings
-    int firstLine = 1;  // line of the file on which the text being parsed begins (set by callers)
 
     void Fail(std::string message);
     void Warn(std::string message);  // keeps the first kMaxWarnings, counts the rest

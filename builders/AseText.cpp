@@ -65,7 +65,7 @@ int Diagnostics::LineOf(std::string_view text, const char* at) {
     }
     countedLines_ += static_cast<int>(std::count(countedTo_, at, '\n'));
     countedTo_ = at;
-    return firstLine + countedLines_;
+    return 1 + countedLines_;
 }
 
 // Reading the file -------------------------------------------------------------------------------
