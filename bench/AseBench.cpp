@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "mesh/Mesh.h"
 #include "scene/Scene.h"
@@ -22,10 +23,21 @@ struct GeneratedFile {
     std::size_t bytes = 0;
 };
 
+// The generated files, removed when the run ends.
+struct GeneratedFiles {
+    std::map<int, GeneratedFile> bySize;
+    ~GeneratedFiles() {
+        for (const auto& [faces, file] : bySize) {
+            std::error_code ignored;
+            std::filesystem::remove(file.path, ignored);
+        }
+    }
+};
+
 // A grid of about `faces` faces, written once per size and kept for the run.
 const GeneratedFile& FileWithFaces(int faces) {
-    static std::map<int, GeneratedFile> files;
-    GeneratedFile& file = files[faces];
+    static GeneratedFiles files;
+    GeneratedFile& file = files.bySize[faces];
     if (file.path.empty()) {
         asegen::GridSpec spec;
         spec.rows = 100;
