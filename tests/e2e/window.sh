@@ -49,20 +49,27 @@ done
 geometry=$(xwininfo -id "$window" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
 [ "$geometry" = 700x500 ] || fail "client area is $geometry, not 700x500"
 
-# Drawing goes on: the centre shows the clear colour (0.1, 0.3, 0.5) in two pictures apart.
-centre_colour() {
+# Drawing goes on: once the splash has gone, the sky above the scene shows the clear colour
+# (0.1, 0.3, 0.5), and still does in a second picture taken later.
+sky_colour() {
   import -window "$window" "$work/shot.png" 2>/dev/null
-  convert "$work/shot.png" -format '%[fx:int(255*p{350,250}.r+0.5)] %[fx:int(255*p{350,250}.g+0.5)] %[fx:int(255*p{350,250}.b+0.5)]\n' info:
+  convert "$work/shot.png" -format '%[fx:int(255*p{350,40}.r+0.5)] %[fx:int(255*p{350,40}.g+0.5)] %[fx:int(255*p{350,40}.b+0.5)]\n' info:
 }
-for shot in 1 2; do
-  read -r r g b < <(centre_colour)
+is_clear_colour() {
+  local r g b
+  read -r r g b < <(sky_colour)
+  last_colour="($r, $g, $b)"
   for pair in "$r 26" "$g 77" "$b 128"; do
     set -- $pair
-    [ $(( $1 > $2 ? $1 - $2 : $2 - $1 )) -le 2 ] || fail "picture $shot: centre is ($r, $g, $b), not the clear colour"
+    [ $(( $1 > $2 ? $1 - $2 : $2 - $1 )) -le 2 ] || return 1
   done
-  kill -0 "$app" 2>/dev/null || fail "program ended while drawing"
-  sleep 0.3
-done
+}
+for _ in $(seq 50); do is_clear_colour && break; sleep 0.2; done
+is_clear_colour || fail "sky is $last_colour, not the clear colour"
+kill -0 "$app" 2>/dev/null || fail "program ended while drawing"
+sleep 0.3
+is_clear_colour || fail "second picture: sky is $last_colour, not the clear colour"
+kill -0 "$app" 2>/dev/null || fail "program ended while drawing"
 
 case "$mode" in
   escape) xdotool windowfocus "$window" key Escape ;;
