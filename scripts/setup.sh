@@ -11,11 +11,11 @@ case "$mode" in demo|test) ;; *) echo "usage: $0 demo|test" >&2; exit 2 ;; esac
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libsdl2-dev libimgui-dev
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libsdl2-dev libimgui-dev
   libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev
 )
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev xvfb xdotool imagemagick x11-utils)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev xvfb xdotool imagemagick x11-utils valgrind locales)
 fi
 
 missing=()
