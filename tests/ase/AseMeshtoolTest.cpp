@@ -1,13 +1,12 @@
 // meshtool's ASE commands, run as a user runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
 #include "mesh/Mesh.h"
 #include "tests/ase/AseTestSupport.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -16,21 +15,8 @@ using asetest::Materials;
 using asetest::Object;
 using asetest::WriteFile;
 
-struct ToolRun {
-    int exitCode;
-    std::string out;  // stdout and stderr together
-};
-
-ToolRun Meshtool(const std::string& arguments) {
-    const std::string command = std::string(SV_MESHTOOL) + " " + arguments + " 2>&1";
-    ToolRun run{-1, {}};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 256> buffer;
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) run.out += buffer.data();
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+testsupport::CommandRun Meshtool(const std::string& arguments) {
+    return testsupport::RunCommand(std::string(SV_MESHTOOL) + " " + arguments);
 }
 
 TEST(AseMeshtool, FailuresAreOneLineWithANonZeroExit) {
@@ -54,9 +40,9 @@ TEST(AseMeshtool, FailuresAreOneLineWithANonZeroExit) {
         {"convert " + file, 2, "usage: meshtool convert IN.ase OBJECT OUT.sos\n"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = Meshtool(c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.out;
-        EXPECT_EQ(run.out, c.message) << c.arguments;
+        const testsupport::CommandRun run = Meshtool(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output, c.message) << c.arguments;
     }
 }
 
@@ -64,9 +50,9 @@ TEST(AseMeshtool, ConvertWritesAMeshFileThatLoads) {
     const std::string file =
         WriteFile("convert.ase", Materials(2) + Object("Box", kTriangle, "\t*MATERIAL_REF 1\n"));
     const std::string out = testsupport::TempPath("convert.sos");
-    const ToolRun run = Meshtool("convert " + file + " Box " + out);
-    ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(run.out,
+    const testsupport::CommandRun run = Meshtool("convert " + file + " Box " + out);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output,
               out + ": 3 vertices, 1 faces, 0 edges, colour 0.1000 0.5000 0.9000 1.0000\n");
     Mesh mesh;
     ASSERT_TRUE(mesh.Load(out.c_str()));
@@ -80,13 +66,13 @@ TEST(AseMeshtool, ConvertSceneWritesEveryUsableObjectWithItsColour) {
                                    Object("Empty", "*MESH_NUMFACES 1\n") +
                                    Object("C", kTriangle, "\t*MATERIAL_REF 0\n"));
     const std::string folder = testsupport::TempPath("scene-out");
-    const ToolRun run = Meshtool("convert-scene " + file + " " + folder);
-    EXPECT_EQ(run.exitCode, 1) << run.out;  // the empty object is not written
+    const testsupport::CommandRun run = Meshtool("convert-scene " + file + " " + folder);
+    EXPECT_EQ(run.exitCode, 1) << run.output;  // the empty object is not written
     for (const std::string& line :
          {folder + "/0.sos: 3 vertices, 1 faces, colour 0.1000 0.5000 0.9000 1.0000\n",
           folder + "/2.sos: 3 vertices, 1 faces, colour 0.0000 0.5000 1.0000 1.0000\n",
           "meshtool: " + file + ": object 1 has no usable vertex or face count; not written\n"}) {
-        EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
     }
     Mesh mesh;
     EXPECT_TRUE(mesh.Load((folder + "/2.sos").c_str()));
@@ -97,14 +83,14 @@ TEST(AseMeshtool, InfoDescribesObjectsAndMaterials) {
     const std::string file =
         WriteFile("info.ase", Materials(2) + "*CAMERAOBJECT {\n}\n" +
                                   Object("Box", kTriangle, "\t*MATERIAL_REF 1\n"));
-    const ToolRun run = Meshtool("info " + file);
-    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const testsupport::CommandRun run = Meshtool("info " + file);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* line :
          {"materials: 2 in the count, 2 colours found\n",
           "  material 1: diffuse 0.1000 0.5000 0.9000\n",
           "object 0 \"Box\": 3 vertices, 1 faces, 0 texture vertices, normals: no, material 1\n",
           "geometric objects: 1\n", "other objects (not imported): 1\n"}) {
-        EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
     }
 }
 

@@ -1,7 +1,6 @@
 // shadow-capture run as a user runs it: its pictures, its keys and its refusals.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,25 +9,14 @@
 #include <vector>
 
 #include "tests/support/GLTest.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
-struct CaptureRun {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-CaptureRun RunCapture(const std::string& arguments, const std::string& directory = ".") {
-    const std::string command =
-        "cd '" + directory + "' && '" + std::string(SV_CAPTURE) + "' " + arguments + " 2>&1";
-    CaptureRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+testsupport::CommandRun RunCapture(const std::string& arguments,
+                                   const std::string& directory = ".") {
+    return testsupport::RunCommand("cd '" + directory + "' && '" + std::string(SV_CAPTURE) + "' " +
+                                   arguments);
 }
 
 struct Picture {
@@ -64,8 +52,8 @@ bool ReadPgm(const std::string& path, Picture& picture) {
 TEST(CaptureTest, WritesTheShadowedFrameAndItsStencil) {
     const std::string png = testsupport::TempPath("shot.png");
     const std::string pgm = testsupport::TempPath("shot.pgm");
-    const CaptureRun run = RunCapture("--keys V --frames 5 --out '" + png + "' --stencil '" + pgm + "'");
-    ASSERT_EQ(run.status, 0) << run.output;
+    const testsupport::CommandRun run = RunCapture("--keys V --frames 5 --out '" + png + "' --stencil '" + pgm + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");
 
     Picture colour;
@@ -96,11 +84,11 @@ TEST(CaptureTest, KeysReachTheProgramOnePerFrame) {
     const std::string plain = testsupport::TempPath("plain.png");
     const std::string top = testsupport::TempPath("top.png");
     const std::string back = testsupport::TempPath("back.png");
-    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --out '" + plain + "'").status, 0);
-    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --keys C --out '" + top + "'").status, 0);
+    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --out '" + plain + "'").exitCode, 0);
+    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --keys C --out '" + top + "'").exitCode, 0);
     // C twice: back at the free camera, so the same picture as without keys. (The markers are
     // lit from where the frame before left the light, hence a third frame.)
-    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --keys c,C --out '" + back + "'").status, 0);
+    ASSERT_EQ(RunCapture("--size 160x120 --frames 3 --keys c,C --out '" + back + "'").exitCode, 0);
     Picture a;
     Picture b;
     Picture c;
@@ -133,8 +121,8 @@ TEST(CaptureTest, RefusesBadArgumentsWithTheReason) {
         {"--out", "--out: a value is missing"},
     };
     for (const Case& c : cases) {
-        const CaptureRun run = RunCapture(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.arguments;
+        const testsupport::CommandRun run = RunCapture(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find("usage: shadow-capture"), std::string::npos);
     }
@@ -144,14 +132,14 @@ TEST(CaptureTest, RefusesBadArgumentsWithTheReason) {
 TEST(CaptureTest, FailsClearlyWithoutDataOrWithAnUnwritableOutput) {
     const std::string empty = testsupport::TempPath("no-data");
     std::filesystem::create_directories(empty);
-    CaptureRun run = RunCapture("--out shot.png", empty);
-    EXPECT_EQ(run.status, 1);
+    testsupport::CommandRun run = RunCapture("--out shot.png", empty);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("data/grass.bmp"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Fail to load texture file."), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(empty + "/shot.png"));
 
     run = RunCapture("--frames 1 --out /nonexistent-dir/shot.png");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("/nonexistent-dir/shot.png"), std::string::npos) << run.output;
 }
 
