@@ -88,9 +88,14 @@ case "$mode" in
     keys "$dialog" Tab Tab Down Tab Tab space Return
     box=$(wait_for_window "GLWindow")
     [ -n "$box" ] || fail "the refused mode asked no question"
-    sleep 0.3
-    keys "$box" Return
-    window=$(wait_for_window "OpenGL Window")
+    # The box may take a moment to listen on a loaded machine: answer again while it stays up.
+    window=
+    for _ in 1 2 3; do
+      sleep 0.5
+      keys "$box" Return
+      window=$(wait_for_window "OpenGL Window")
+      [ -n "$window" ] || [ -z "$(window_titled "GLWindow")" ] && break
+    done
     [ -n "$window" ] || fail "Yes opened no \"OpenGL Window\""
     [ "$(client_size "$window")" = 800x600 ] || fail "client area is $(client_size "$window"), not 800x600"
     keys "$window" Escape
