@@ -28,27 +28,66 @@ bool Fail(std::string* error, const char* name, const char* reason) {
     return false;
 }
 
-// Rejects what SDL would otherwise allocate for before finding the file short.
+bool FailWith(std::string* error, const char* name, const char* format, std::uint32_t a,
+              std::uint32_t b = 0) {
+    char reason[128];
+    std::snprintf(reason, sizeof reason, format, a, b);
+    return Fail(error, name, reason);
+}
+
+// Compressions SDL decodes; anything else (JPEG or PNG inside a BMP, unknown codes) it would
+// read as raw pixels and hand back garbage.
+bool CheckCompression(std::uint32_t compression, std::uint32_t bits, const char* name,
+                      std::string* error) {
+    switch (compression) {
+        case 0:  // plain rows
+        case 3:  // bit-field masks
+        case 6:  // bit-field masks with alpha
+            return true;
+        case 1:
+            if (bits == 8) return true;
+            return FailWith(error, name, "RLE8 compression with %u-bit pixels", bits);
+        case 2:
+            if (bits == 4) return true;
+            return FailWith(error, name, "RLE4 compression with %u-bit pixels", bits);
+        case 4:
+            return Fail(error, name, "JPEG-compressed BMP pictures are not supported");
+        case 5:
+            return Fail(error, name, "PNG-compressed BMP pictures are not supported");
+        default:
+            return FailWith(error, name, "unknown BMP compression %u", compression);
+    }
+}
+
+// Rejects what SDL would otherwise allocate for before finding the file short, and what it
+// would read past the end of the file without noticing (headers, palette).
 bool CheckHeader(const unsigned char* data, std::size_t size, const char* name,
                  std::string* error) {
-    if (size < 26 || data[0] != 'B' || data[1] != 'M') {
+    if (size < 2 || data[0] != 'B' || data[1] != 'M') {
         return Fail(error, name, "not a BMP picture");
     }
+    if (size < 18) return Fail(error, name, "BMP header is cut short");
     const std::uint32_t infoSize = U32(data + 14);
+    const bool core = infoSize == 12;
+    if (!core && infoSize < 40) {
+        return FailWith(error, name, "BMP info header of %u bytes is of no known kind", infoSize);
+    }
+    if (14 + std::uint64_t(infoSize) > size) return Fail(error, name, "BMP header is cut short");
     std::int64_t width;
     std::int64_t height;
     std::uint32_t bits;
     std::uint32_t compression = 0;
-    if (infoSize == 12) {
+    std::uint32_t colours = 0;  // 0: as many as the pixel size can index
+    if (core) {
         width = U16(data + 18);
         height = U16(data + 20);
         bits = U16(data + 24);
     } else {
-        if (size < 34) return Fail(error, name, "BMP header is cut short");
         width = std::int32_t(U32(data + 18));
         height = std::int32_t(U32(data + 22));
         bits = U16(data + 28);
         compression = U32(data + 30);
+        colours = U32(data + 46);
     }
     if (height < 0) height = -height;  // top row first
     if (width <= 0 || height <= 0) return Fail(error, name, "picture has no pixels");
@@ -58,16 +97,53 @@ bool CheckHeader(const unsigned char* data, std::size_t size, const char* name,
                       static_cast<long long>(width), static_cast<long long>(height));
         return Fail(error, name, reason);
     }
+    if (!CheckCompression(compression, bits, name, error)) return false;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
+        bits != 32) {
+        return FailWith(error, name, "BMP pictures of %u bits per pixel are not supported", bits);
+    }
+    if (bits <= 8) {
+        // SDL reads the palette right after the info header, taking a count it cannot index
+        // as the full palette, and does not notice when the file ends inside it.
+        const std::uint32_t most = 1u << bits;
+        if (colours == 0 || colours > most) colours = most;
+        const std::uint64_t end = 14 + std::uint64_t(infoSize) + colours * (core ? 3u : 4u);
+        if (end > size) {
+            return FailWith(error, name, "palette of %u colours runs past the end of the file",
+                            colours);
+        }
+    }
+    const std::int64_t offset = U32(data + 10);
+    const std::int64_t start = offset != 0 ? offset : 14 + std::int64_t(infoSize);
+    if (start > std::int64_t(size)) {
+        return FailWith(error, name, "pixel data would begin at byte %u, past the end of the file",
+                        std::uint32_t(start));
+    }
     // Uncompressed rows (plain or bit-field masks) must all be in the file.
-    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
-    if (uncompressed && bits > 0) {
+    if (compression == 0 || compression == 3 || compression == 6) {
         // The last row's padding may be missing; SDL copes with that.
-        const std::int64_t offset = U32(data + 10);
-        const std::int64_t start = offset != 0 ? offset : 14 + std::int64_t(infoSize);
         const std::int64_t pitch = (width * bits + 31) / 32 * 4;
         const std::int64_t lastRow = (width * bits + 7) / 8;
         if (start + pitch * (height - 1) + lastRow > std::int64_t(size)) {
             return Fail(error, name, "file ends before the picture's rows");
+        }
+    }
+    return true;
+}
+
+// SDL checks the colour indices of plain rows but not those that RLE runs write; an index past
+// the palette would pick a colour the file never gave.
+bool CheckPaletteIndices(SDL_Surface* surface, const char* name, std::string* error) {
+    const SDL_Palette* palette = surface->format->palette;
+    if (palette == nullptr || surface->format->BitsPerPixel != 8) return true;
+    const auto* rows = static_cast<const unsigned char*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        const unsigned char* row = rows + std::size_t(surface->pitch) * y;
+        for (int x = 0; x < surface->w; ++x) {
+            if (row[x] >= palette->ncolors) {
+                return FailWith(error, name, "pixel of colour %u, outside the palette of %u",
+                                row[x], std::uint32_t(palette->ncolors));
+            }
         }
     }
     return true;
@@ -82,6 +158,10 @@ BmpImage* DecodeBmp(const unsigned char* data, std::size_t size, const char* nam
     SDL_Surface* loaded = rw != nullptr ? SDL_LoadBMP_RW(rw, 1) : nullptr;
     if (loaded == nullptr) {
         Fail(error, name, SDL_GetError());
+        return nullptr;
+    }
+    if (!CheckPaletteIndices(loaded, name, error)) {
+        SDL_FreeSurface(loaded);
         return nullptr;
     }
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
