@@ -70,45 +70,33 @@ void Mesh::FindSilhouette(Light& light) {
 
     const Vec3 l = LightVectorInMeshFrame(matrix, light);
 
+    // Each face is classed once: bit 0 when turned away from the light (d > 0), bit 1 when
+    // turned to it (d < 0), neither when edge-on. An edge is on the silhouette when its two
+    // classes are 1 and 2 (signs, not the product, which a float can flush to zero). A byte per
+    // face keeps the classes in cache even for a million faces, so the edge pass is one stream
+    // over the edges.
     const std::size_t faceTotal = faces.size();
+    thread_local std::vector<std::uint8_t> facing;
+    facing.resize(faceTotal);
+    std::uint8_t* const classes = facing.data();
     const Vec3* const normals = faceNormals.data();
+    for (std::size_t f = 0; f < faceTotal; ++f) {
+        const float d = Facing(l, normals[f]);
+        classes[f] = static_cast<std::uint8_t>((d > 0.0f) | ((d < 0.0f) << 1));
+    }
+
     Edge* const out = silhouette.data();
     std::uint32_t count = 0;
-    // The edge keeps the direction it has in the face turned away from the light, which makes
-    // every quad face out of the volume.
-    auto take = [&](const Edge& e, float d0, float d1) {
-        if (d0 * d1 < 0.0f) {
-            if (d0 > 0.0f) {
-                out[count].vertex0 = e.vertex0;
-                out[count].vertex1 = e.vertex1;
-            } else {
-                out[count].vertex0 = e.vertex1;
-                out[count].vertex1 = e.vertex0;
-            }
-            ++count;
-        }
-    };
-
-    // Each face's facing once, then a pass over the edges, pays while the facings stay in
-    // cache. Past that, writing and re-reading them costs more memory traffic than a second
-    // dot product per edge saves, so large meshes take both at every edge. The values and the
-    // test are the same either way.
-    constexpr std::size_t kCachedFacings = std::size_t{1} << 16;
-    if (faceTotal <= kCachedFacings) {
-        thread_local std::vector<float> facing;
-        facing.resize(faceTotal);
-        for (std::size_t f = 0; f < faceTotal; ++f) {
-            facing[f] = Facing(l, normals[f]);
-        }
-        for (const Edge& e : edges) {
-            assert(e.face0 < faceTotal && e.face1 < faceTotal);
-            take(e, facing[e.face0], facing[e.face1]);
-        }
-    } else {
-        for (const Edge& e : edges) {
-            assert(e.face0 < faceTotal && e.face1 < faceTotal);
-            take(e, Facing(l, normals[e.face0]), Facing(l, normals[e.face1]));
-        }
+    for (const Edge& e : edges) {
+        assert(e.face0 < faceTotal && e.face1 < faceTotal);
+        const unsigned c0 = classes[e.face0];
+        if ((c0 ^ classes[e.face1]) != 3u) continue;
+        // The edge keeps the direction it has in the face turned away from the light, which
+        // makes every quad face out of the volume.
+        const bool keep = c0 == 1u;
+        out[count].vertex0 = keep ? e.vertex0 : e.vertex1;
+        out[count].vertex1 = keep ? e.vertex1 : e.vertex0;
+        ++count;
     }
     silhouetteCount = count;
     lightVector = l;

@@ -61,6 +61,7 @@ MessageBoxAnswer ShowMessageBox(WindowHandle owner, const char* text, const char
             // A Yes/No box closed without a button counts as No, the answer that changes nothing.
             return pressed == kYes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
         }
+        std::fprintf(stderr, "message box not shown: %s\n", SDL_GetError());
     }
     std::fprintf(stderr, "[%s] %s\n", caption, text);
     return buttons == MessageBoxButtons::Ok ? MessageBoxAnswer::Ok : headlessAnswer;

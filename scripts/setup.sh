@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 mode=${1:-demo}
 case "$mode" in demo|test) ;; *) echo "usage: $0 demo|test" >&2; exit 2 ;; esac
 
+# xfonts-base: SDL draws its X11 message boxes with core fonts; without them no box appears.
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config xfonts-base
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libsdl2-dev libimgui-dev
   libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev
 )

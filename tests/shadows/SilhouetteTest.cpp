@@ -187,8 +187,8 @@ TEST_F(SilhouetteTest, FarCornersLieLengthAlongTheLightsTravel) {
     ExpectWalls(again, edges, e);
 }
 
-// Small meshes and large ones are searched along different paths; both must give exactly the
-// edges of the per-edge rule (facings of opposite strict signs), in edge order.
+// Small and large meshes alike give exactly the edges of the per-edge rule (facings of opposite
+// strict signs), in edge order.
 TEST_F(SilhouetteTest, TorusSilhouetteFollowsThePerEdgeRule) {
     for (const int size : {12, 200}) {  // 288 and 80000 faces
         SCOPED_TRACE(size);
