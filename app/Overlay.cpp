@@ -87,6 +87,23 @@ void DrawText(const char* text, std::size_t maxLength) {
     if (n > 0) glCallLists(static_cast<GLsizei>(n), GL_UNSIGNED_BYTE, printable);
 }
 
+// A projection of window pixels, origin bottom left, and an identity modelview (not saved:
+// every frame loads its own). EndWindowProjection gives the projection back.
+void BeginWindowProjection(GLint w, GLint h) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void EndWindowProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 }  // namespace
 
 void BuildDisplayLists() {
@@ -116,12 +133,7 @@ void DrawOverlay() {
     const GLint w = overlayWidth;
     const GLint h = mainWindow.height;
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();  // not saved: every frame loads its own
+    BeginWindowProjection(w, h);
     glPushAttrib(GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
@@ -138,20 +150,13 @@ void DrawOverlay() {
     DrawText(statusLine, 43);
 
     glPopAttrib();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    EndWindowProjection();
 }
 
 void DrawSplash() {
     const GLint w = mainWindow.width;
     const GLint h = mainWindow.height;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    BeginWindowProjection(w, h);
 
     glEnable(GL_TEXTURE_2D);
     introTexture.Bind();
@@ -166,7 +171,5 @@ void DrawSplash() {
     glVertex2i(w, 0);
     glEnd();
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    EndWindowProjection();
 }

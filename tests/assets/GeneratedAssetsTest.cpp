@@ -17,22 +17,19 @@
 #include "mesh/Mesh.h"
 #include "platform/Bmp.h"
 #include "tests/support/GLTest.h"
+#include "tools/assetgen/Double3.h"
 
 namespace {
 
 constexpr float kGroundScale = 0.04f;
 constexpr float kFighterScale = 0.0066666668f;
 
-struct D3 {
-    double x, y, z;
-};
-D3 ToD(const Vec3& v) { return {v.x, v.y, v.z}; }
-D3 Sub(const D3& a, const D3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-D3 Cross(const D3& a, const D3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const D3& a) { return std::sqrt(Dot(a, a)); }
+using assetgen::Cross;
+using assetgen::D3;
+using assetgen::Dot;
+using assetgen::Length;
+using assetgen::Sub;
+using assetgen::ToD;
 
 struct Box {
     D3 low{1e30, 1e30, 1e30};

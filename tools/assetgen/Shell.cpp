@@ -6,22 +6,11 @@
 #include <unordered_map>
 
 #include "mesh/Mesh.h"
+#include "tools/assetgen/Double3.h"
 
 namespace assetgen {
 
 namespace {
-
-struct D3 {
-    double x, y, z;
-};
-
-D3 ToD(const Vec3& v) { return {v.x, v.y, v.z}; }
-D3 Sub(const D3& a, const D3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-D3 Cross(const D3& a, const D3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const D3& a) { return std::sqrt(Dot(a, a)); }
 
 Vec3 Unit(const D3& a) {
     const double length = Length(a);
