@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -270,8 +272,26 @@ DeviceContextHandle GetDeviceContext(WindowHandle window) {
 
 void ReleaseDeviceContext(WindowHandle, DeviceContextHandle) {}
 
+namespace {
+
+// The software rasteriser allocates its working memory afresh every frame, several megabytes
+// with shadows on. By default glibc gives such blocks back to the kernel when they are freed,
+// and every frame then faults them in and clears them again: a fifth of the frame time under
+// X. Fixed thresholds keep freed memory in the heap for the next frame.
+void KeepFreedMemoryForReuse() {
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes on 64-bit systems
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 GLContextHandle CreateGLContext(DeviceContextHandle deviceContext) {
     if (deviceContext == nullptr || !IsLiveWindow(deviceContext->window)) return nullptr;
+    KeepFreedMemoryForReuse();
     // SDL makes a new context current; keep whatever was current, as a pure creation should.
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
