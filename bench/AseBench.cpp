@@ -39,10 +39,10 @@ const GeneratedFile& FileWithFaces(int faces) {
     static GeneratedFiles files;
     GeneratedFile& file = files.bySize[faces];
     if (file.path.empty()) {
-        asegen::GridSpec spec;
-        spec.rows = 100;
-        spec.columns = faces / (2 * spec.rows);
-        const std::string text = asegen::Generate(spec);
+        asegen::GridShape grid;
+        grid.rows = 100;
+        grid.columns = faces / (2 * grid.rows);
+        const std::string text = asegen::Generate(grid);
         file.path = (std::filesystem::temp_directory_path() /
                      ("sv-ase-bench-" + std::to_string(faces) + ".ase"))
                         .string();

@@ -53,25 +53,25 @@ void ExpectSameCorners(const aiScene* scene, const std::string& name, const Mesh
 }
 
 TEST(AseCrossCheck, EveryFaceCornerAgreesWithAssimp) {
-    asegen::GridSpec plain;
+    asegen::GridShape plain;
     plain.columns = 7;
     plain.rows = 5;
     plain.objects = 3;
     plain.materials = 2;
-    asegen::GridSpec bare = plain;
+    asegen::GridShape bare = plain;
     bare.textureFaces = false;
     bare.normals = false;
-    asegen::GridSpec wide;
+    asegen::GridShape wide;
     wide.columns = 110;
     wide.rows = 100;  // indices beyond four digits
-    for (const asegen::GridSpec& spec : {plain, bare, wide}) {
-        const std::string path = asetest::WriteFile("cross.ase", asegen::Generate(spec));
+    for (const asegen::GridShape& grid : {plain, bare, wide}) {
+        const std::string path = asetest::WriteFile("cross.ase", asegen::Generate(grid));
         Assimp::Importer importer;
         const aiScene* theirs = importer.ReadFile(path, 0);
         ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
         Scene scene;
-        ASSERT_EQ(scene.ImportASE(path.c_str()), spec.objects);
-        for (int k = 0; k < spec.objects; ++k) {
+        ASSERT_EQ(scene.ImportASE(path.c_str()), grid.objects);
+        for (int k = 0; k < grid.objects; ++k) {
             char name[16];
             std::snprintf(name, sizeof name, "Grid%02d", k);
             ExpectSameCorners(theirs, name, *scene.meshes[static_cast<std::size_t>(k)]);

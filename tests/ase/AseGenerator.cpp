@@ -30,9 +30,9 @@ struct Point {
 };
 
 // A gentle wave over the grid, so that positions and normals are not all round numbers.
-Point Position(const GridSpec& spec, int object, int column, int row) {
-    const double x = column * 1.5 - spec.columns * 0.75 + object * 3.0;
-    const double y = row * 1.25 - spec.rows * 0.625;
+Point Position(const GridShape& grid, int object, int column, int row) {
+    const double x = column * 1.5 - grid.columns * 0.75 + object * 3.0;
+    const double y = row * 1.25 - grid.rows * 0.625;
     const double z = std::sin(column * 0.37) * std::cos(row * 0.23) * 2.0 + object;
     return Point{x, y, z};
 }
@@ -44,24 +44,24 @@ Point Normalised(Point p) {
 
 }  // namespace
 
-int VertexCount(const GridSpec& spec) { return (spec.columns + 1) * (spec.rows + 1); }
-int FaceCount(const GridSpec& spec) { return 2 * spec.columns * spec.rows; }
+int VertexCount(const GridShape& grid) { return (grid.columns + 1) * (grid.rows + 1); }
+int FaceCount(const GridShape& grid) { return 2 * grid.columns * grid.rows; }
 
-std::string Generate(const GridSpec& spec) {
+std::string Generate(const GridShape& grid) {
     Writer out;
-    const int vertexCount = VertexCount(spec);
-    const int faceCount = FaceCount(spec);
-    out.text.reserve(static_cast<std::size_t>(spec.objects) *
+    const int vertexCount = VertexCount(grid);
+    const int faceCount = FaceCount(grid);
+    out.text.reserve(static_cast<std::size_t>(grid.objects) *
                      (static_cast<std::size_t>(faceCount) * 320 + 4096));
     out.Line("*COMMENT \"generated grid\"");
     out.Line("*SCENE {");
     out.Line("\t*SCENE_FILENAME \"\"");
     out.Line("\t*SCENE_FIRSTFRAME 0");
     out.Line("}");
-    if (spec.materials > 0) {
+    if (grid.materials > 0) {
         out.Line("*MATERIAL_LIST {");
-        out.Line("\t*MATERIAL_COUNT %d", spec.materials);
-        for (int m = 0; m < spec.materials; ++m) {
+        out.Line("\t*MATERIAL_COUNT %d", grid.materials);
+        for (int m = 0; m < grid.materials; ++m) {
             out.Line("\t*MATERIAL %d {", m);
             out.Line("\t\t*MATERIAL_NAME \"Material%02d\"", m);
             out.Line("\t\t*MATERIAL_CLASS \"Standard\"");
@@ -75,8 +75,8 @@ std::string Generate(const GridSpec& spec) {
     }
     // Vertex (column, row) has index row * (columns + 1) + column; each cell holds two faces,
     // counter-clockwise seen from +Z.
-    const auto vertexIndex = [&](int column, int row) { return row * (spec.columns + 1) + column; };
-    for (int object = 0; object < spec.objects; ++object) {
+    const auto vertexIndex = [&](int column, int row) { return row * (grid.columns + 1) + column; };
+    for (int object = 0; object < grid.objects; ++object) {
         out.Line("*GEOMOBJECT {");
         out.Line("\t*NODE_NAME \"Grid%02d\"", object);
         out.Line("\t*NODE_TM {");
@@ -93,9 +93,9 @@ std::string Generate(const GridSpec& spec) {
         out.Line("\t\t*MESH_NUMVERTEX %d", vertexCount);
         out.Line("\t\t*MESH_NUMFACES %d", faceCount);
         out.Line("\t\t*MESH_VERTEX_LIST {");
-        for (int row = 0; row <= spec.rows; ++row) {
-            for (int column = 0; column <= spec.columns; ++column) {
-                const Point p = Position(spec, object, column, row);
+        for (int row = 0; row <= grid.rows; ++row) {
+            for (int column = 0; column <= grid.columns; ++column) {
+                const Point p = Position(grid, object, column, row);
                 out.Line("\t\t\t*MESH_VERTEX %4d\t%.4f\t%.4f\t%.4f", vertexIndex(column, row), p.x,
                          p.y, p.z);
             }
@@ -106,8 +106,8 @@ std::string Generate(const GridSpec& spec) {
         };
         const auto faceAt = [&](int face) {
             const int cell = face / 2;
-            const int column = cell % spec.columns;
-            const int row = cell / spec.columns;
+            const int column = cell % grid.columns;
+            const int row = cell / grid.columns;
             const int v00 = vertexIndex(column, row), v10 = vertexIndex(column + 1, row);
             const int v01 = vertexIndex(column, row + 1), v11 = vertexIndex(column + 1, row + 1);
             return face % 2 == 0 ? Triangle{v00, v10, v11} : Triangle{v11, v01, v00};
@@ -121,13 +121,13 @@ std::string Generate(const GridSpec& spec) {
                 face, t.a, t.b, t.c);
         }
         out.Line("\t\t}");
-        if (spec.textureFaces) {
+        if (grid.textureFaces) {
             out.Line("\t\t*MESH_NUMTVERTEX %d", vertexCount);
             out.Line("\t\t*MESH_TVERTLIST {");
-            for (int row = 0; row <= spec.rows; ++row) {
-                for (int column = 0; column <= spec.columns; ++column) {
+            for (int row = 0; row <= grid.rows; ++row) {
+                for (int column = 0; column <= grid.columns; ++column) {
                     out.Line("\t\t\t*MESH_TVERT %d\t%.4f\t%.4f\t0.0000", vertexIndex(column, row),
-                             double(column) / spec.columns, double(row) / spec.rows);
+                             double(column) / grid.columns, double(row) / grid.rows);
                 }
             }
             out.Line("\t\t}");
@@ -139,16 +139,16 @@ std::string Generate(const GridSpec& spec) {
             }
             out.Line("\t\t}");
         }
-        if (spec.normals) {
+        if (grid.normals) {
             out.Line("\t\t*MESH_NORMALS {");
             for (int face = 0; face < faceCount; ++face) {
                 const Triangle t = faceAt(face);
                 const Point p0 =
-                    Position(spec, object, t.a % (spec.columns + 1), t.a / (spec.columns + 1));
+                    Position(grid, object, t.a % (grid.columns + 1), t.a / (grid.columns + 1));
                 const Point p1 =
-                    Position(spec, object, t.b % (spec.columns + 1), t.b / (spec.columns + 1));
+                    Position(grid, object, t.b % (grid.columns + 1), t.b / (grid.columns + 1));
                 const Point p2 =
-                    Position(spec, object, t.c % (spec.columns + 1), t.c / (spec.columns + 1));
+                    Position(grid, object, t.c % (grid.columns + 1), t.c / (grid.columns + 1));
                 const Point u{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
                 const Point v{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
                 const Point n = Normalised(
@@ -165,8 +165,8 @@ std::string Generate(const GridSpec& spec) {
         out.Line("\t*PROP_MOTIONBLUR 0");
         out.Line("\t*PROP_CASTSHADOW 1");
         out.Line("\t*PROP_RECVSHADOW 1");
-        if (spec.materials > 0) {
-            out.Line("\t*MATERIAL_REF %d", object % spec.materials);
+        if (grid.materials > 0) {
+            out.Line("\t*MATERIAL_REF %d", object % grid.materials);
         }
         out.Line("}");
     }

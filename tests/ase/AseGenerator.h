@@ -7,7 +7,7 @@
 
 namespace asegen {
 
-struct GridSpec {
+struct GridShape {
     int columns = 10;
     int rows = 10;
     int objects = 1;           // named Grid00, Grid01, ...
@@ -16,10 +16,10 @@ struct GridSpec {
     int materials = 1;         // material list size; object k names material k % materials
 };
 
-int VertexCount(const GridSpec& spec);  // per object
-int FaceCount(const GridSpec& spec);    // per object
+int VertexCount(const GridShape& grid);  // per object
+int FaceCount(const GridShape& grid);    // per object
 
 // The file text. Positions are in the file's Z-up axes, with four decimals as exporters write.
-std::string Generate(const GridSpec& spec);
+std::string Generate(const GridShape& grid);
 
 }  // namespace asegen

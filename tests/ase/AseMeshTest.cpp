@@ -291,10 +291,10 @@ TEST_F(AseImport, NoFaceNamesAVertexOutsideTheVertexArray) {
 }
 
 TEST_F(AseImport, ReadsEveryFaceBeyondFourDigitIndices) {
-    asegen::GridSpec spec;
-    spec.columns = 120;
-    spec.rows = 90;  // 121 x 91 = 11,011 vertices, 21,600 faces
-    ASSERT_TRUE(Import("Grid00", asegen::Generate(spec)));
+    asegen::GridShape grid;
+    grid.columns = 120;
+    grid.rows = 90;  // 121 x 91 = 11,011 vertices, 21,600 faces
+    ASSERT_TRUE(Import("Grid00", asegen::Generate(grid)));
     ASSERT_EQ(mesh_.vertexCount, 11011u);
     ASSERT_EQ(mesh_.faceCount, 21600u);
     // The last cell's second face: its far corner, the one beside it, and the corner a row down.
