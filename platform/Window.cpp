@@ -276,8 +276,8 @@ namespace {
 
 // The software rasteriser allocates its working memory afresh every frame, several megabytes
 // with shadows on. By default glibc gives such blocks back to the kernel when they are freed,
-// and every frame then faults them in and clears them again: a fifth of the frame time under
-// X. Fixed thresholds keep freed memory in the heap for the next frame.
+// and every frame then faults them in and clears them again: a tenth to a quarter of the frame
+// time under X. Fixed thresholds keep freed memory in the heap for the next frame.
 void KeepFreedMemoryForReuse() {
     static const bool done = [] {
         mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes on 64-bit systems
