@@ -34,7 +34,6 @@ expect_exit_zero() {
   app=
   [ "$code" -eq 0 ] || fail "exit code $code after $1"
 }
-keys() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; shift; xdotool key --delay 80 "$@"; }
 
 SDL_VIDEODRIVER=x11 "$program" 2>"$work/app.err" &
 app=$!
@@ -57,7 +56,7 @@ never_shows() {
 
 case "$mode" in
   ok)
-    keys "$dialog" Return
+    send_keys "$dialog" Return
     window=$(wait_for_window "OpenGL Window")
     [ -n "$window" ] || fail "Return opened no \"OpenGL Window\""
     [ "$(client_size "$window")" = 700x500 ] || fail "client area is $(client_size "$window"), not 700x500"
@@ -73,32 +72,32 @@ case "$mode" in
       fi
     done
     [ -n "$changed" ] || fail "the GL window's picture never changed: no frames run"
-    keys "$window" Escape
+    send_keys "$window" Escape
     expect_exit_zero "Escape in the GL window"
     echo "PASS: dialog $size; Return gave a 700x500 window with running frames; exit code 0"
     ;;
   escape|close)
-    if [ "$mode" = escape ]; then keys "$dialog" Escape; else "$wmclose" "$dialog"; fi
+    if [ "$mode" = escape ]; then send_keys "$dialog" Escape; else "$wmclose" "$dialog"; fi
     never_shows "OpenGL Window" || fail "a GL window appeared after $mode"
     expect_exit_zero "$mode in the dialog"
     echo "PASS: $mode in the dialog ended with code 0 and no GL window"
     ;;
   fullscreen)
     # Tab order OK, Cancel, Resolution, Color depth, Fullscreen.
-    keys "$dialog" Tab Tab Down Tab Tab space Return
+    send_keys "$dialog" Tab Tab Down Tab Tab space Return
     box=$(wait_for_window "GLWindow")
     [ -n "$box" ] || fail "the refused mode asked no question"
     # The box may take a moment to listen on a loaded machine: answer again while it stays up.
     window=
     for _ in 1 2 3; do
       sleep 0.5
-      keys "$box" Return
+      send_keys "$box" Return
       window=$(wait_for_window "OpenGL Window")
       [ -n "$window" ] || [ -z "$(window_titled "GLWindow")" ] && break
     done
     [ -n "$window" ] || fail "Yes opened no \"OpenGL Window\""
     [ "$(client_size "$window")" = 800x600 ] || fail "client area is $(client_size "$window"), not 800x600"
-    keys "$window" Escape
+    send_keys "$window" Escape
     expect_exit_zero "Escape in the GL window"
     echo "PASS: refused 800x600 fullscreen asked, Yes gave an 800x600 window; exit code 0"
     ;;

@@ -21,7 +21,7 @@ for _ in $(seq 100); do
 done
 [ -n "$dialog" ] || fail "no window titled \"Display Settings\""
 sleep 0.3
-xdotool windowfocus "$dialog" key Return
+send_keys "$dialog" Return
 window=
 for _ in $(seq 100); do
   window=$(xdotool search --name '^OpenGL Window$' 2>/dev/null | head -n1 || true)
@@ -57,7 +57,7 @@ is_clear_colour || fail "second picture: sky is $last_colour, not the clear colo
 kill -0 "$app" 2>/dev/null || fail "program ended while drawing"
 
 case "$mode" in
-  escape) xdotool windowfocus "$window" key Escape ;;
+  escape) send_keys "$window" Escape ;;
   close) "$wmclose" "$window" ;;
   *) fail "unknown mode $mode" ;;
 esac

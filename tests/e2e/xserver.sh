@@ -18,3 +18,17 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 export DISPLAY=":$(head -n1 "$work/display")"
+
+# Keys typed into a window. A window is listed as soon as it exists, but focus can only go to
+# one that is mapped (otherwise X refuses with BadMatch), so this waits until it shows. Keys for
+# a window that never shows are not sent; the caller's next check then says what is missing.
+send_keys() {
+  local window=$1; shift
+  for _ in $(seq 50); do
+    xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+    sleep 0.1
+  done
+  xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key --delay 80 "$@"
+}
