@@ -12,12 +12,29 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -s "$work/app.err" ] && sed 's/^/  program: /' "$work/app.err" >&2; exit 1; }
 
-# Xvfb picks a free display itself and reports it, so parallel runs never collide.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(head -n1 "$work/display")"
+# Xvfb picks a free display itself and reports it, so parallel runs do not collide. With many
+# servers starting at once, one can report a display and then stop because another took it
+# first; only a display that answers while our server still runs counts.
+start_xvfb() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.err" &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$work/display")"
+  xdpyinfo >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null
+}
+for attempt in 1 2 3 4 5; do
+  start_xvfb && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+  [ "$attempt" -lt 5 ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+done
 
 # Keys typed into a window. A window is listed as soon as it exists, but focus can only go to
 # one that is mapped (otherwise X refuses with BadMatch), so this waits until it shows. Keys for
