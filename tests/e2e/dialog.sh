@@ -12,20 +12,6 @@ mode=$1 program=$2 wmclose=$3 screenshot=${4:-}
 # shellcheck source=tests/e2e/xserver.sh
 source "$(dirname "$0")/xserver.sh"
 
-# The id of the top-level window with exactly this title, or nothing. Message boxes come from
-# their own connection and are not always listed by xdotool, so the tree is read instead.
-window_titled() {
-  xwininfo -root -children 2>/dev/null | awk -v t="\"$1\"" 'index($0, t) { print $1; exit }'
-}
-wait_for_window() {
-  local title=$1 id=
-  for _ in $(seq 100); do
-    id=$(window_titled "$title")
-    [ -n "$id" ] && { echo "$id"; return; }
-    kill -0 "$app" 2>/dev/null || return 0
-    sleep 0.1
-  done
-}
 client_size() { xwininfo -id "$1" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}'; }
 expect_exit_zero() {
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -12,23 +12,11 @@ source "$(dirname "$0")/xserver.sh"
 SDL_VIDEODRIVER=x11 "$program" 2>"$work/app.err" &
 app=$!
 # The settings dialog comes first; Return takes its defaults, a windowed 700 x 500 start.
-dialog=
-for _ in $(seq 100); do
-  dialog=$(xdotool search --name '^Display Settings$' 2>/dev/null | head -n1 || true)
-  [ -n "$dialog" ] && break
-  kill -0 "$app" 2>/dev/null || fail "program ended before the settings dialog appeared"
-  sleep 0.1
-done
+dialog=$(wait_for_window "Display Settings")
 [ -n "$dialog" ] || fail "no window titled \"Display Settings\""
 sleep 0.3
 send_keys "$dialog" Return
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^OpenGL Window$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app" 2>/dev/null || fail "program ended before its window appeared"
-  sleep 0.1
-done
+window=$(wait_for_window "OpenGL Window")
 [ -n "$window" ] || fail "no window titled \"OpenGL Window\""
 
 geometry=$(xwininfo -id "$window" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')

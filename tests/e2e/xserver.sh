@@ -36,6 +36,22 @@ for attempt in 1 2 3 4 5; do
   [ "$attempt" -lt 5 ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 done
 
+# The id of the top-level window with exactly this title, or nothing. Message boxes come from
+# their own connection and are not always listed by xdotool, so the tree is read instead.
+window_titled() {
+  xwininfo -root -children 2>/dev/null | awk -v t="\"$1\"" 'index($0, t) { print $1; exit }'
+}
+# Waits up to 10 s for that window; nothing once the program has ended without it.
+wait_for_window() {
+  local title=$1 id=
+  for _ in $(seq 100); do
+    id=$(window_titled "$title")
+    [ -n "$id" ] && { echo "$id"; return; }
+    kill -0 "$app" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 # Keys typed into a window. A window is listed as soon as it exists, but focus can only go to
 # one that is mapped (otherwise X refuses with BadMatch), so this waits until it shows. Keys for
 # a window that never shows are not sent; the caller's next check then says what is missing.
