@@ -14,7 +14,7 @@
 
 #include "mesh/Mesh.h"
 #include "scene/Scene.h"
-#include "tests/ase/AseGenerator.h"
+#include "tests/builders/AseGenerator.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include "app/GLWindow.h"
-#include "app/MainLoop.h"
-#include "app/Startup.h"
+#include "demo/Composition.h"
+#include "demo/FrameRendering.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
+#include "demo/RenderOptions.h"
+#include "demo/Startup.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
 #include "platform/OffscreenContext.h"
-#include "scene/Composition.h"
-#include "scene/FrameRendering.h"
-#include "scene/RenderOptions.h"
 #include "tests/demo/ProgramState.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "app/GLWindow.h"
-#include "app/MainLoop.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
 #include "platform/Messages.h"
 #include "platform/OffscreenContext.h"
 #include "platform/Window.h"

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/GLWindow.h"
-#include "app/MainLoop.h"
-#include "app/Startup.h"
+#include "demo/FrameRendering.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
+#include "demo/RenderOptions.h"
+#include "demo/Startup.h"
 #include "platform/Messages.h"
-#include "scene/FrameRendering.h"
-#include "scene/RenderOptions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "mesh/Mesh.h"
 #include "platform/OffscreenContext.h"
 #include "scene/Light.h"
-#include "tests/shadows/Torus.h"
+#include "tests/mesh/Torus.h"
 
 namespace {
 

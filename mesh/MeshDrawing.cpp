@@ -5,8 +5,8 @@
 #include <cassert>
 #include <climits>
 
-#include "app/Texture.h"
 #include "mesh/Mesh.h"
+#include "scene/Texture.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "demo/Composition.h"
+#include "demo/FrameRendering.h"
+#include "demo/RenderOptions.h"
 #include "mesh/Mesh.h"
-#include "scene/Composition.h"
-#include "scene/FrameRendering.h"
-#include "scene/RenderOptions.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ShadowCheck.h"
 #include "tests/support/GLTest.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/GLWindow.h"
+#include "demo/Composition.h"
+#include "demo/Controls.h"
+#include "demo/GLWindow.h"
+#include "demo/RenderOptions.h"
 #include "platform/Cursor.h"
 #include "platform/Keys.h"
-#include "scene/Composition.h"
-#include "scene/Controls.h"
-#include "scene/RenderOptions.h"
 #include "tests/demo/DemoFixture.h"
 
 namespace {

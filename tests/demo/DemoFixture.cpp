@@ -6,19 +6,19 @@
 #include <climits>
 #include <cstring>
 
-#include "app/GLWindow.h"
-#include "app/MainLoop.h"
-#include "app/Overlay.h"
-#include "app/Startup.h"
+#include "demo/Composition.h"
+#include "demo/Controls.h"
+#include "demo/FrameRendering.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
+#include "demo/Overlay.h"
+#include "demo/RenderOptions.h"
+#include "demo/Startup.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
-#include "scene/Composition.h"
-#include "scene/Controls.h"
-#include "scene/FrameRendering.h"
-#include "scene/RenderOptions.h"
 #include "tests/demo/ProgramState.h"
-#include "tests/foundation/Pump.h"
+#include "tests/demo/Pump.h"
 
 namespace demotest {
 

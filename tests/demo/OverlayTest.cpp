@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "app/GLWindow.h"
-#include "app/MainLoop.h"
-#include "app/Overlay.h"
+#include "demo/Composition.h"
+#include "demo/FrameRendering.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
+#include "demo/Overlay.h"
+#include "demo/RenderOptions.h"
 #include "platform/Bmp.h"
 #include "platform/SystemFont.h"
-#include "scene/Composition.h"
-#include "scene/FrameRendering.h"
-#include "scene/RenderOptions.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/support/GLTest.h"
 

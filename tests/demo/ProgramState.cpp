@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "app/GLWindow.h"
-#include "app/MainLoop.h"
-#include "app/Overlay.h"
-#include "app/Startup.h"
-#include "scene/Composition.h"
-#include "scene/Controls.h"
-#include "scene/FrameRendering.h"
-#include "scene/RenderOptions.h"
+#include "demo/Composition.h"
+#include "demo/Controls.h"
+#include "demo/FrameRendering.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
+#include "demo/Overlay.h"
+#include "demo/RenderOptions.h"
+#include "demo/Startup.h"
 
 namespace demotest {
 

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "scene/Composition.h"
+#include "demo/Composition.h"
 
 namespace demotest {
 

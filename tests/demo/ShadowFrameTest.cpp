@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/MainLoop.h"
+#include "demo/Composition.h"
+#include "demo/FrameRendering.h"
+#include "demo/MainLoop.h"
+#include "demo/RenderOptions.h"
 #include "platform/Keys.h"
-#include "scene/Composition.h"
-#include "scene/FrameRendering.h"
-#include "scene/RenderOptions.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ShadowCheck.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Texture.h"
 #include "platform/Bmp.h"
+#include "scene/Texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;

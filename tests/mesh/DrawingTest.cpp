@@ -5,15 +5,13 @@
 
 #include <cmath>
 
-#include "app/Texture.h"
 #include "mesh/Mesh.h"
-#include "platform/Bmp.h"
+#include "scene/Texture.h"
 #include "tests/support/GLTest.h"
 
 namespace {
 
 using testsupport::GLTest;
-using testsupport::TempPath;
 
 struct RGB {
     int r, g, b;
@@ -46,9 +44,7 @@ protected:
                 p[2] = c.b;
             }
         }
-        const std::string path = TempPath("quadrants.bmp");
-        ASSERT_TRUE(platform::SaveBmp(path.c_str(), 4, 4, picture));
-        ASSERT_TRUE(texture.Load(path.c_str(), false, 3));
+        texture.Create(picture, 4, 4, false, 3);
         glBindTexture(GL_TEXTURE_2D, 0);
 
         // -1..1 square, texture coordinates 0..1, counter-clockwise.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Texture.h"
 #include "mesh/Mesh.h"
+#include "scene/Texture.h"
 #include "tests/mesh/MeshTestUtil.h"
 #include "tests/support/GLTest.h"
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/GLWindow.h"
-#include "app/MainLoop.h"
-#include "app/Startup.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
+#include "demo/Startup.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"

@@ -1,0 +1,29 @@
+// The demonstration's world: a grass-textured ground, a yellow box and a red fighter under one
+// directional light, seen through a free camera or a camera looking straight down. Every object
+// has static lifetime and is built without any GL call; ComposeScene fills and places them.
+#pragma once
+
+#include "mesh/Mesh.h"
+#include "scene/Light.h"
+#include "scene/Scene.h"
+#include "scene/SceneObject.h"
+#include "scene/Texture.h"
+
+extern Texture grassTexture;  // the ground's texture, loaded by InitGL before composing
+extern Texture introTexture;  // the splash picture
+
+extern Mesh groundMesh;   // receives shadows
+extern Mesh boxMesh;      // casts a shadow
+extern Mesh fighterMesh;  // casts a shadow
+extern Light sceneLight;
+extern Camera freeCamera;  // active at start; the mouse always turns this one
+extern Camera topCamera;   // looks straight down at the ground
+extern Scene scene;        // ground, box, fighter (drawn in the reverse order), the light
+extern Camera* activeCamera;  // the camera frames are drawn through; always scene.camera
+
+// Loads "data/ground.sos" and "data/fighter.sos", bakes their placement into the vertices,
+// builds the box, sets up the light and both cameras and fills the scene. A mesh file that
+// cannot be read leaves that mesh empty (the reason goes to stderr): it is placed and added all
+// the same, draws nothing and casts no shadow. Always true. Needs a current context with
+// GL_MODELVIEW as the matrix mode, since placement is formed on the modelview stack.
+bool ComposeScene();

@@ -1,0 +1,160 @@
+#include "demo/Controls.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "demo/Composition.h"
+#include "demo/FrameRendering.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
+#include "demo/RenderOptions.h"
+#include "platform/Keys.h"
+
+RenderOptions renderOptions;
+bool overlayVisible = true;
+char renderText[8];
+char lightsText[4];
+char fogText[4];
+char statusLine[44];
+
+platform::Point cursorCentre;
+float mouseSensitivity = 0.0625f;
+
+namespace {
+
+namespace keys = platform::keys;
+
+void SetCapability(GLenum capability, bool on) {
+    if (on) {
+        glEnable(capability);
+    } else {
+        glDisable(capability);
+    }
+}
+
+void CentreCursor() {
+    cursorCentre = platform::Point{mainWindow.width / 2, mainWindow.height / 2};
+    platform::SetCursorPos(cursorCentre.x, cursorCentre.y);
+    mouseSensitivity = 0.0625f;
+}
+
+// Held keys act on every frame in proportion to the frame time.
+void MoveActiveCamera() {
+    Camera& camera = *activeCamera;
+    const float s = static_cast<float>(keyStates[keys::Shift]);
+    const float d = static_cast<float>(frameTime) * 0.01f;
+    if (keyStates[keys::Up]) camera.MoveForward(d / (4.0f * s + 1.0f));
+    if (keyStates[keys::Down]) camera.MoveForward(-d / (4.0f * s + 1.0f));
+    if (keyStates[keys::Left]) camera.Yaw(-10.0f * d);
+    if (keyStates[keys::Right]) camera.Yaw(10.0f * d);
+    if (keyStates[keys::A]) camera.AddPitch(8.0f * d);
+    if (keyStates[keys::Z]) camera.AddPitch(-8.0f * d);
+    if (keyStates[keys::Space]) camera.ResetPitch();
+    if (keyStates[keys::PageUp]) camera.MoveVertical(-(d * 0.33333334f) - s);
+    if (keyStates[keys::PageDown]) camera.MoveVertical(d * 0.33333334f + s);
+}
+
+// The first pending toggle in this order is consumed; the others wait for later frames.
+// Returns whether one was handled.
+bool HandleOneToggle() {
+    // Letter keys' virtual-key codes are their upper-case ASCII codes.
+    static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M', 'C', 'D'};
+    int key = -1;
+    for (int candidate : kToggleOrder) {
+        if (keyStates[candidate] != 0) {
+            key = candidate;
+            break;
+        }
+    }
+    if (key < 0) return false;
+    keyStates[key] = 0;
+
+    RenderOptions& o = renderOptions;
+    switch (key) {
+        case 'I':
+            overlayVisible = !overlayVisible;
+            UpdateStatusLine();
+            break;
+        case 'T':
+            o.texturing = !o.texturing;
+            SetCapability(GL_TEXTURE_2D, o.texturing);
+            UpdateStatusLine();
+            break;
+        case 'L':
+            o.lighting = !o.lighting;
+            SetCapability(GL_LIGHTING, o.lighting);
+            UpdateStatusLine();
+            break;
+        case 'F':
+            o.fog = !o.fog;
+            SetCapability(GL_FOG, o.fog);
+            UpdateStatusLine();
+            break;
+        case 'W':
+            o.wireframe = !o.wireframe;
+            glPolygonMode(GL_FRONT_AND_BACK, o.wireframe ? GL_LINE : GL_FILL);
+            UpdateStatusLine();
+            break;
+        case 'S':
+            o.animateLight = !o.animateLight;
+            break;
+        case 'V':
+            o.shadows = !o.shadows;
+            clearMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+            if (o.shadows) {
+                clearMask |= GL_STENCIL_BUFFER_BIT;
+                // The light may have moved while shadows were off.
+                volumesDirty = true;
+            }
+            break;
+        case 'M':
+            o.mouseLook = !o.mouseLook;
+            platform::ShowCursor(!o.mouseLook);
+            if (o.mouseLook) CentreCursor();
+            break;
+        case 'C':
+            activeCamera = activeCamera == &freeCamera ? &topCamera : &freeCamera;
+            scene.SetCamera(activeCamera);
+            break;
+        case 'D':
+            o.hideScene = !o.hideScene;
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+// Only the motion since the previous reading counts: the cursor goes back to the centre.
+void MouseLook() {
+    const platform::Point p = platform::GetCursorPos();
+    const float yaw = static_cast<float>(p.x - cursorCentre.x) * mouseSensitivity;
+    const float pitch = static_cast<float>(p.y - cursorCentre.y) * mouseSensitivity;
+    platform::SetCursorPos(cursorCentre.x, cursorCentre.y);
+    freeCamera.Yaw(yaw);
+    freeCamera.AddPitch(pitch);
+}
+
+}  // namespace
+
+void ProcessControls() {
+    // Nothing to steer before the scene is composed (a bare window).
+    if (activeCamera == nullptr) return;
+    MoveActiveCamera();
+    if (!HandleOneToggle() && renderOptions.mouseLook) MouseLook();
+}
+
+void UpdateStatusLine() {
+    std::snprintf(lightsText, sizeof lightsText, "%s", renderOptions.lighting ? "ON " : "OFF");
+    std::snprintf(fogText, sizeof fogText, "%s", renderOptions.fog ? "ON" : "OFF");
+    const char* render = "FLAT";
+    if (renderOptions.wireframe) {
+        render = "WIRE";
+    } else if (renderOptions.texturing) {
+        render = "TEXTURE";
+    }
+    std::snprintf(renderText, sizeof renderText, "%s", render);
+    std::snprintf(statusLine, sizeof statusLine, " RENDER:%-7s LIGHTS:%-3s FOG:%-3s", renderText,
+                  lightsText, fogText);
+}

@@ -1,0 +1,175 @@
+#include "demo/Overlay.h"
+
+#include <cassert>
+#include <cstddef>
+
+#include "demo/Composition.h"
+#include "demo/GLWindow.h"
+#include "demo/MainLoop.h"
+#include "demo/RenderOptions.h"
+#include "platform/SystemFont.h"
+
+GLUquadric* quadric = gluNewQuadric();
+GLuint fontListBase = 0;
+GLuint markerListBase = 0;
+std::int32_t overlayWidth = 0;
+
+namespace {
+
+constexpr int kFontLists = platform::kGlyphCount;
+constexpr int kMarkerLists = 2;
+
+// Rasterised once: a re-created context needs the same glyphs again.
+const platform::BitmapFont* SystemBitmapFont() {
+    static platform::BitmapFont font;
+    static const bool loaded = platform::LoadBitmapFont(platform::kOverlayFontPixelSize, font, 4);
+    return loaded ? &font : nullptr;
+}
+
+void BuildFontLists() {
+    fontListBase = glGenLists(kFontLists);
+    const platform::BitmapFont* font = SystemBitmapFont();
+    // The glyphs were padded for GL's default unpack alignment; make sure it is in force.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    for (int i = 0; i < kFontLists; ++i) {
+        glNewList(fontListBase + i, GL_COMPILE);
+        if (font != nullptr) {
+            const platform::BitmapGlyph& g = font->glyphs[static_cast<std::size_t>(i)];
+            // A blank glyph still needs a pointer: Mesa refuses to compile a null bitmap into
+            // a list (out of memory) and the list would then not advance.
+            static const GLubyte kNoBits[4] = {0, 0, 0, 0};
+            glBitmap(g.width, g.height, g.xOrigin, g.yOrigin, g.advance, 0.0f,
+                     g.bits.empty() ? kNoBits : g.bits.data());
+        }
+        glEndList();
+    }
+    glPopClientAttrib();
+}
+
+void BuildMarkerLists() {
+    markerListBase = glGenLists(kMarkerLists);
+    glNewList(markerListBase, GL_COMPILE);
+    glBegin(GL_LINES);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glVertex3i(0, 0, 0);
+    glVertex3i(1, 0, 0);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glVertex3i(0, 0, 0);
+    glVertex3i(0, 1, 0);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glVertex3i(0, 0, 0);
+    glVertex3i(0, 0, 1);
+    glEnd();
+    glEndList();
+
+    if (quadric == nullptr) quadric = gluNewQuadric();
+    glNewList(markerListBase + 1, GL_COMPILE);
+    gluSphere(quadric, static_cast<double>(0.3f), 15, 15);
+    glEndList();
+}
+
+// Only characters the font lists hold reach glCallLists, so no byte can call another list.
+void DrawText(const char* text, std::size_t maxLength) {
+    char printable[64];
+    assert(maxLength <= sizeof printable);
+    std::size_t n = 0;
+    for (; n < maxLength && text[n] != '\0'; ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        printable[n] = (c >= platform::kFirstGlyph && c < platform::kFirstGlyph + kFontLists)
+                           ? static_cast<char>(c)
+                           : '?';
+    }
+    if (n > 0) glCallLists(static_cast<GLsizei>(n), GL_UNSIGNED_BYTE, printable);
+}
+
+// A projection of window pixels, origin bottom left, and an identity modelview (not saved:
+// every frame loads its own). EndWindowProjection gives the projection back.
+void BeginWindowProjection(GLint w, GLint h) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void EndWindowProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+}  // namespace
+
+void BuildDisplayLists() {
+    BuildFontLists();
+    BuildMarkerLists();
+}
+
+void FreeDisplayLists() {
+    // Name 0 means never built (or already freed): deleting from 0 would hit other lists.
+    if (fontListBase != 0) {
+        glDeleteLists(fontListBase, kFontLists);
+        fontListBase = 0;
+    }
+    if (markerListBase != 0) {
+        glDeleteLists(markerListBase, kMarkerLists);
+        markerListBase = 0;
+    }
+    if (quadric != nullptr) {
+        gluDeleteQuadric(quadric);
+        quadric = nullptr;
+    }
+}
+
+void DrawOverlay() {
+    if (!overlayVisible) return;
+    if (overlayWidth == 0) overlayWidth = mainWindow.width;
+    const GLint w = overlayWidth;
+    const GLint h = mainWindow.height;
+
+    BeginWindowProjection(w, h);
+    glPushAttrib(GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);  // a filled bar in wireframe mode too
+
+    glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+    glRecti(0, 0, w, 35);
+
+    glColor3f(0.9f, 0.9f, 0.9f);
+    glRasterPos2f(10.0f, 10.0f);
+    glListBase(fontListBase - platform::kFirstGlyph);
+    DrawText(fpsText, 10);  // the status line follows on the same baseline
+    DrawText(statusLine, 43);
+
+    glPopAttrib();
+    EndWindowProjection();
+}
+
+void DrawSplash() {
+    const GLint w = mainWindow.width;
+    const GLint h = mainWindow.height;
+    BeginWindowProjection(w, h);
+
+    glEnable(GL_TEXTURE_2D);
+    introTexture.Bind();
+    glBegin(GL_QUADS);
+    glTexCoord2i(0, 0);
+    glVertex2i(0, 0);
+    glTexCoord2i(0, 1);
+    glVertex2i(0, h);
+    glTexCoord2i(1, 1);
+    glVertex2i(w, h);
+    glTexCoord2i(1, 0);
+    glVertex2i(w, 0);
+    glEnd();
+
+    EndWindowProjection();
+}
