@@ -311,6 +311,9 @@ bool PushTestEvent(WindowHandle window, TestEvent testEvent, int a, int b) {
         case TestEvent::Close:
             windowEvent(SDL_WINDOWEVENT_CLOSE);
             break;
+        case TestEvent::Exposed:
+            windowEvent(SDL_WINDOWEVENT_EXPOSED);
+            break;
         case TestEvent::RightButtonDown:
             event.type = SDL_MOUSEBUTTONDOWN;
             event.button.windowID = window->sdlId;

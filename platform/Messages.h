@@ -71,6 +71,7 @@ enum class TestEvent {
     Restored,
     Resized,
     Close,
+    Exposed,
     RightButtonDown,
     LeftButtonDown,
     LeftButtonUp,

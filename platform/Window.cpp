@@ -258,11 +258,20 @@ bool GetClientSize(WindowHandle window, int& width, int& height) {
 
 void PaintWindow(WindowHandle window) {
     if (!IsLiveWindow(window) || window->gl || !window->windowClass->hasBackground) return;
+    // A window surface may be drawn by SDL's own renderer in a GL context of its own, which
+    // SDL makes current (under X11 and the offscreen driver alike) and leaves so; the caller's
+    // context must be current again afterwards, or its frames go nowhere.
+    SDL_Window* const previousWindow = SDL_GL_GetCurrentWindow();
+    const SDL_GLContext previous = SDL_GL_GetCurrentContext();
     SDL_Surface* surface = SDL_GetWindowSurface(window->sdlWindow);
-    if (surface == nullptr) return;
-    const Colour8& c = window->windowClass->background;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, c.red, c.green, c.blue));
-    SDL_UpdateWindowSurface(window->sdlWindow);
+    if (surface != nullptr) {
+        const Colour8& c = window->windowClass->background;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, c.red, c.green, c.blue));
+        SDL_UpdateWindowSurface(window->sdlWindow);
+    }
+    if (SDL_GL_GetCurrentContext() != previous || SDL_GL_GetCurrentWindow() != previousWindow) {
+        SDL_GL_MakeCurrent(previousWindow, previous);
+    }
 }
 
 DeviceContextHandle GetDeviceContext(WindowHandle window) {
@@ -314,6 +323,10 @@ bool MakeCurrent(DeviceContextHandle deviceContext, GLContextHandle context) {
         return false;
     }
     return true;
+}
+
+GLContextHandle CurrentGLContext() {
+    return static_cast<GLContextHandle>(SDL_GL_GetCurrentContext());
 }
 
 void DeleteGLContext(GLContextHandle context) {

@@ -91,6 +91,7 @@ void SetForegroundWindow(WindowHandle window);
 void SetFocus(WindowHandle window);
 bool GetClientSize(WindowHandle window, int& width, int& height);
 // The class background over the whole client area; nothing for a window without background.
+// Whatever GL context was current stays current.
 void PaintWindow(WindowHandle window);
 
 // The drawable of a GL window; null for a window made without a pixel format.
@@ -101,6 +102,8 @@ void ReleaseDeviceContext(WindowHandle window, DeviceContextHandle deviceContext
 // stderr). MakeCurrent with null for both releases the current context.
 GLContextHandle CreateGLContext(DeviceContextHandle deviceContext);
 bool MakeCurrent(DeviceContextHandle deviceContext, GLContextHandle context);
+// The context current on this thread, or null.
+GLContextHandle CurrentGLContext();
 void DeleteGLContext(GLContextHandle context);
 void SwapBuffers(DeviceContextHandle deviceContext);
 // The swap interval through the window system's swap-control extension; false if unsupported.

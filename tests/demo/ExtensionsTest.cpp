@@ -145,6 +145,20 @@ TEST_F(ExtensionsWindowTest, StartsHiddenAndTwoRightClicksPauseAndResume) {
     EXPECT_EQ(frameTime, 0u);
 }
 
+TEST_F(ExtensionsWindowTest, FramesResumeInTheDemonstrationsContextAfterThePaintedPause) {
+    ASSERT_EQ(platform::CurrentGLContext(), mainWindow.renderContext);
+    RightClick();
+    ASSERT_TRUE(extensionsShown);
+    // Painting the extensions window's background brings up SDL's own renderer and context.
+    ASSERT_TRUE(platform::PushTestEvent(extensionsWindow, platform::TestEvent::Exposed));
+    testsupport::PumpMessages();
+    EXPECT_EQ(platform::CurrentGLContext(), mainWindow.renderContext);
+    RightClick();
+    ASSERT_FALSE(extensionsShown);
+    EXPECT_EQ(platform::CurrentGLContext(), mainWindow.renderContext);
+    EXPECT_FALSE(FramesPaused());
+}
+
 TEST_F(ExtensionsWindowTest, CloseBoxKeepsThePauseUntilTheNextRightClick) {
     RightClick();
     ASSERT_TRUE(extensionsShown);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The demonstration on a real X server: a window titled "OpenGL Window" with a 700 x 500 client
 # area that keeps drawing, and exit code 0 after Escape (mode escape) or after the window is
-# asked to close as by its close box (mode close).
-#   window.sh escape|close PROGRAM WM_CLOSE_TOOL      (run from the build directory)
+# asked to close as by its close box (mode close). Mode pause first shows and hides the
+# extensions window with two right clicks and checks that frames resume in the GL window: T
+# (texturing off) must then change the picture.
+#   window.sh escape|close|pause PROGRAM WM_CLOSE_TOOL      (run from the build directory)
 set -euo pipefail
 mode=$1 program=$2 wmclose=$3
 
@@ -44,8 +46,32 @@ sleep 0.3
 is_clear_colour || fail "second picture: sky is $last_colour, not the clear colour"
 kill -0 "$app" 2>/dev/null || fail "program ended while drawing"
 
+if [ "$mode" = pause ]; then
+  # Away from the extensions window (100, 100, 200 x 200), which the first click shows.
+  xdotool mousemove --window "$window" 550 400 click 3
+  extensions=$(wait_for_window "OpenGL Extensions")
+  for _ in $(seq 50); do
+    xwininfo -id "$extensions" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+    sleep 0.1
+  done
+  sleep 0.3
+  xdotool mousemove --window "$window" 550 400 click 3
+  sleep 0.5
+  import -window "$window" "$work/before.png" 2>/dev/null
+  send_keys "$window" t
+  changed=
+  for _ in $(seq 30); do
+    sleep 0.2
+    import -window "$window" "$work/after.png" 2>/dev/null
+    differing=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    [ "${differing%% *}" -gt 1000 ] 2>/dev/null && { changed=yes; break; }
+  done
+  [ -n "$changed" ] || fail "after the extensions window was shown and hidden, T changed ${differing:-no} pixels: frames did not resume"
+  kill -0 "$app" 2>/dev/null || fail "program ended after the pause"
+fi
+
 case "$mode" in
-  escape) send_keys "$window" Escape ;;
+  escape|pause) send_keys "$window" Escape ;;
   close) "$wmclose" "$window" ;;
   *) fail "unknown mode $mode" ;;
 esac
@@ -55,4 +81,4 @@ kill -0 "$app" 2>/dev/null && fail "program still running 10 s after $mode"
 set +e; wait "$app"; code=$?; set -e
 app=
 [ "$code" -eq 0 ] || fail "exit code $code after $mode"
-echo "PASS: window 700x500 drawn, exit code 0 after $mode"
+echo "PASS: window 700x500 drawn${changed:+, frames resumed after the pause}, exit code 0 after $mode"
