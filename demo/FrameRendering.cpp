@@ -105,6 +105,9 @@ void DrawShadowedScene() {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+    // The walls are counted filled whatever the scene is drawn as: in wireframe they would
+    // otherwise count along their outlines only. The pop below gives the mode back.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     CountVolumes();
 
     glStencilFunc(GL_EQUAL, 0, stencilMask);

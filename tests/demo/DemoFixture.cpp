@@ -74,6 +74,13 @@ std::vector<std::uint8_t> DemoTest::ReadStencil() const {
     return stencil;
 }
 
+std::vector<float> DemoTest::ReadDepth() const {
+    std::vector<float> depth(static_cast<std::size_t>(width_) * height_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width_, height_, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    return depth;
+}
+
 WorkingDirectory::WorkingDirectory(const std::string& path) {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) != nullptr) previous_ = buffer;

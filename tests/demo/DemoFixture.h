@@ -27,6 +27,7 @@ protected:
     // Bottom row first, from the back buffer the frame was drawn into.
     std::vector<std::uint8_t> ReadRGB() const;
     std::vector<std::uint8_t> ReadStencil() const;
+    std::vector<float> ReadDepth() const;
 
     int width_;
     int height_;

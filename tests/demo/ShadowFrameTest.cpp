@@ -164,6 +164,44 @@ TEST_F(ShadowFrameTest, WithLightingOffTheLightStandsAndResumesWithItsCounters) 
     EXPECT_NEAR(turned, (20 + 30 + 40) * 0.05, 1e-3);
 }
 
+// Wireframe draws the scene as lines, but the volume walls must still be filled into the
+// stencil: where a scene line lies (the depth is the filled frame's), the count is the filled
+// frame's, and from the start view almost no pixel without geometry holds a count.
+TEST_F(ShadowFrameTest, WireframeCountsFilledWalls) {
+    ShadowsOn();
+    Frame(0);
+    const std::vector<std::uint8_t> filledStencil = ReadStencil();
+    const std::vector<float> filledDepth = ReadDepth();
+
+    PressKey('W');
+    Frame(0);
+    ASSERT_TRUE(renderOptions.wireframe);
+    const std::vector<std::uint8_t> wireStencil = ReadStencil();
+    const std::vector<float> wireDepth = ReadDepth();
+
+    // Lines and triangles interpolate depth a little differently; a few steps of the 24-bit
+    // buffer apart is the same surface.
+    const float kSameDepth = 4.0f / (1 << 24);
+    int onLines = 0, linesCountedAlike = 0, onLinesShadowed = 0;
+    int background = 0, backgroundCounted = 0;
+    for (std::size_t i = 0; i < wireDepth.size(); ++i) {
+        if (wireDepth[i] == 1.0f) {
+            ++background;
+            backgroundCounted += wireStencil[i] != 0;
+        } else if (std::fabs(wireDepth[i] - filledDepth[i]) <= kSameDepth) {
+            ++onLines;
+            linesCountedAlike += wireStencil[i] == filledStencil[i];
+            onLinesShadowed += filledStencil[i] != 0;
+        }
+    }
+    EXPECT_GT(onLines, 300);
+    EXPECT_GT(onLinesShadowed, 30) << "scene lines must cross the shadow";
+    EXPECT_EQ(linesCountedAlike, onLines);
+    EXPECT_GT(background, wireDepth.size() / 2);
+    EXPECT_LE(backgroundCounted, background / 200)
+        << backgroundCounted << " of " << background << " background pixels hold a count";
+}
+
 // The shadow from three points of view, judged by the ray cast and by the colours.
 struct View {
     const char* name;
