@@ -3,7 +3,9 @@
 #   1. the CTest suite: unit, GL (offscreen) and end-to-end (Xvfb) tests;
 #   2. the same suite again in a clang ASan + UBSan tree (scripts/sanitize.sh);
 #   3. each libFuzzer target for a bounded time on its seed corpus (scripts/fuzz.sh);
-#   4. valgrind memcheck on a 200-frame headless capture (scripts/memcheck.sh), run beside 2 and 3.
+#   4. valgrind memcheck on a 200-frame headless capture (scripts/memcheck.sh), run beside 2 and 3;
+#   5. the two set-up commands built in one copy of the tree in either order
+#      (tests/scripts/setup-orders.sh), and the demo command started under Xvfb.
 # Usage: scripts/run-tests.sh BUILD_DIR [FUZZ_SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,3 +30,6 @@ cat "$memcheck_log"
 rm -f "$memcheck_log"
 [ "$status" -eq 0 ] || { echo "memcheck failed"; exit "$status"; }
 echo "memcheck: no errors"
+
+echo "== the set-up commands in either order"
+bash tests/scripts/setup-orders.sh

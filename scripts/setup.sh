@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for the demonstration and builds it.
-#   scripts/setup.sh demo   install what is missing, build, start the demonstration
-#   scripts/setup.sh test   install what is missing, build, run every test
-# Packages are installed with apt-get, as root or through sudo.
+#   scripts/setup.sh demo   install what is missing, build (build-demo/), start the demonstration
+#   scripts/setup.sh test   install what is missing, build (build/), run every test
+#   scripts/setup.sh demo|test --build-only   the same without starting or testing
+# Packages are installed with apt-get, as root or through sudo. Each command keeps its own build
+# folder with its options settled on every run, so the two can follow each other in any order
+# and a rerun rebuilds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-demo}
-case "$mode" in demo|test) ;; *) echo "usage: $0 demo|test" >&2; exit 2 ;; esac
+build_only=false
+case "${2:-}" in --build-only) build_only=true ;; "") ;; *) mode=bad ;; esac
+case "$mode" in demo|test) ;; *) echo "usage: $0 demo|test [--build-only]" >&2; exit 2 ;; esac
 
 # xfonts-base: SDL draws its X11 message boxes with core fonts; without them no box appears.
 packages=(
@@ -32,11 +37,15 @@ fi
 
 jobs=$(nproc)
 if [ "$mode" = demo ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_BUILD_TESTS=OFF -DSV_BUILD_BENCH=OFF
-  cmake --build build -j "$jobs"
-  cd build && exec ./bin/shadow-volumes
+  cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_WERROR=OFF \
+    -DSV_BUILD_TESTS=OFF -DSV_BUILD_BENCH=OFF
+  cmake --build build-demo -j "$jobs"
+  $build_only && exit 0
+  cd build-demo && exec ./bin/shadow-volumes
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_WERROR=ON \
+  -DSV_BUILD_TESTS=ON -DSV_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
+$build_only && exit 0
 exec scripts/run-tests.sh build
