@@ -139,6 +139,12 @@ void AnimateLight() {
 
 }  // namespace
 
+std::uint32_t StencilMaskFor(int bits) {
+    if (bits <= 0) return 0;
+    if (bits >= 32) return 0xFFFFFFFFu;  // a shift by 32 would be undefined
+    return (1u << bits) - 1u;
+}
+
 bool SingleStencilPassAvailable() {
     return GLVersionAtLeast(2, 0) &&
            platform::GetGLProcAddress("glStencilOpSeparate") != nullptr;

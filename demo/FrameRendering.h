@@ -23,6 +23,10 @@ extern std::uint32_t animationTime;   // ms accumulated since the last animation
 enum class StencilPasses { Two, One };
 extern StencilPasses stencilPasses;
 
+// (1 << bits) - 1 for a stencil buffer of that many bits: every bit set from 32 bits on, none
+// for a count below 1 (no stencil buffer).
+std::uint32_t StencilMaskFor(int bits);
+
 // Whether the current context offers separate front and back stencil operations with wrapping
 // (GL 2.0). Needs a current rendering context.
 bool SingleStencilPassAvailable();

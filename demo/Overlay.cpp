@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
 
 #include "demo/Composition.h"
 #include "demo/GLWindow.h"
@@ -28,6 +29,11 @@ const platform::BitmapFont* SystemBitmapFont() {
 
 void BuildFontLists() {
     fontListBase = glGenLists(kFontLists);
+    // Without names of its own the glyphs would be compiled into whatever lists 1..95 are.
+    if (fontListBase == 0) {
+        std::fprintf(stderr, "overlay: no display lists for the font; the bar shows no text\n");
+        return;
+    }
     const platform::BitmapFont* font = SystemBitmapFont();
     // The glyphs were padded for GL's default unpack alignment; make sure it is in force.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -53,6 +59,10 @@ void BuildFontLists() {
 
 void BuildMarkerLists() {
     markerListBase = glGenLists(kMarkerLists);
+    if (markerListBase == 0) {
+        std::fprintf(stderr, "overlay: no display lists for the origin markers\n");
+        return;
+    }
     glNewList(markerListBase, GL_COMPILE);
     glBegin(GL_LINES);
     glColor3f(1.0f, 0.0f, 0.0f);
@@ -145,9 +155,12 @@ void DrawOverlay() {
 
     glColor3f(0.9f, 0.9f, 0.9f);
     glRasterPos2f(10.0f, 10.0f);
-    glListBase(fontListBase - platform::kFirstGlyph);
-    DrawText(fpsText, 10);  // the status line follows on the same baseline
-    DrawText(statusLine, 43);
+    // Without font lists the base would wrap round to names the glyphs never had.
+    if (fontListBase != 0) {
+        glListBase(fontListBase - platform::kFirstGlyph);
+        DrawText(fpsText, 10);  // the status line follows on the same baseline
+        DrawText(statusLine, 43);
+    }
 
     glPopAttrib();
     EndWindowProjection();

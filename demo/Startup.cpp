@@ -90,7 +90,7 @@ bool InitGL() {
     if (renderOptions.shadows) clearMask |= GL_STENCIL_BUFFER_BIT;
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    stencilMask = (1u << stencilBits) - 1u;
+    stencilMask = StencilMaskFor(stencilBits);
     LoadStencilEntryPoints();
 
     glClearColor(0.1f, 0.3f, 0.5f, 1.0f);

@@ -72,9 +72,11 @@ public:
     // The last step of every producer: vertexCount and faceCount from the arrays, edges from the
     // faces (every pair of faces on one vertex pair, in the order of the pair's first directed
     // edge; expected linear time), unlitFaces resized to faceCount and silhouette to the edge
-    // count (new entries zero, old ones kept). Returns the new edgeCount. Precondition: fewer
-    // than 715 million faces.
+    // count (new entries zero, old ones kept). Returns the new edgeCount. A mesh of more than
+    // kMaxFaces faces gets no edges (its directed edges cannot be indexed), so it casts no
+    // silhouette shadow; Load refuses such files.
     std::uint32_t BuildTopology();
+    static constexpr std::uint32_t kMaxFaces = 715827882;  // 3 x faces below 2^31 - 1
     // Moves matrix into the geometry, then sets it to the identity: positions through the whole
     // matrix, vertex normals through its 3 x 3 part (not renormalised), face normals turned with
     // the faces and kept at their lengths (untouched by a uniform scale or a translation).
@@ -83,7 +85,8 @@ public:
     // File format (mesh/MeshFile.cpp): little-endian counts V, F and the edge count (ignored on
     // reading), then V vertex records (position, normal, texCoord), F faces, F face normals.
     // Load reads the whole file before it changes anything: a file that cannot be opened, is
-    // shorter than its header announces, or has a face index not below V gives false and leaves
+    // shorter than its header announces, announces more than kMaxFaces faces, or has a face
+    // index not below V gives false and leaves
     // the mesh exactly as it was; on success the arrays are replaced (colour, texture and matrix
     // stay) and BuildTopology has run. Bytes after the face normals are ignored.
     // Save writes the counts as they stand and the first vertexCount vertices and faceCount
@@ -103,7 +106,8 @@ public:
     // switched on) or, without one, in colour with texturing off. Afterwards the current colour
     // is white and the texturing switch and binding are as before.
     void Draw();
-    // The edges as lines fading from white at vertex0 to black at vertex1.
+    // The edges as lines fading from white at vertex0 to black at vertex1; an edge naming a
+    // vertex outside the vertex array is skipped.
     void DrawEdges();
 
     // Shadow volumes (mesh/ShadowVolume.cpp). Every light counts as directional: its direction
@@ -142,4 +146,7 @@ public:
 
 private:
     void BuildEdges();  // mesh/Topology.cpp
+    // The number of faces when the edges were built: every face index of an edge is below it,
+    // even after the faces were replaced without a new topology.
+    std::size_t edgesFaceCount = 0;
 };

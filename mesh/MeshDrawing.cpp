@@ -48,7 +48,7 @@ void Mesh::DrawEdges() {
     // Each line fades from white to black, showing its direction in face0.
     glBegin(GL_LINES);
     for (const Edge& e : edges) {
-        assert(e.vertex0 < vertices.size() && e.vertex1 < vertices.size());
+        if (e.vertex0 >= vertices.size() || e.vertex1 >= vertices.size()) continue;
         glColor3f(1.0f, 1.0f, 1.0f);
         glVertex3fv(&vertices[e.vertex0].position.x);
         glColor3f(0.0f, 0.0f, 0.0f);

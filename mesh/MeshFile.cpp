@@ -122,6 +122,12 @@ bool Mesh::Load(std::FILE* stream, const char* name, std::string* error) {
     }
     const std::uint32_t v = header[0];
     const std::uint32_t f = header[1];
+    if (f > kMaxFaces) {
+        return Fail(error, Line(name,
+                                "header announces %" PRIu32 " faces, more than the %" PRIu32
+                                " whose edges can be indexed",
+                                f, kMaxFaces));
+    }
     const std::uint64_t announced =
         kHeaderBytes + kVertexBytes * v + (kFaceBytes + kNormalBytes) * f;
     if (available >= 0 && std::uint64_t(available) < announced) {

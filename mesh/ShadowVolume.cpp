@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "mesh/Mesh.h"
@@ -75,20 +76,25 @@ void Mesh::FindSilhouette(Light& light) {
     // classes are 1 and 2 (signs, not the product, which a float can flush to zero). A byte per
     // face keeps the classes in cache even for a million faces, so the edge pass is one stream
     // over the edges.
+    //
+    // The edges may be older than the faces (a producer replaced the faces without rebuilding
+    // the topology): faces that are gone get the edge-on class, so their edges are never on
+    // the silhouette and no class is read out of range.
     const std::size_t faceTotal = faces.size();
+    const std::size_t classTotal = std::max(faceTotal, edgesFaceCount);
     thread_local std::vector<std::uint8_t> facing;
-    facing.resize(faceTotal);
+    facing.resize(classTotal);
     std::uint8_t* const classes = facing.data();
     const Vec3* const normals = faceNormals.data();
     for (std::size_t f = 0; f < faceTotal; ++f) {
         const float d = Facing(l, normals[f]);
         classes[f] = static_cast<std::uint8_t>((d > 0.0f) | ((d < 0.0f) << 1));
     }
+    for (std::size_t f = faceTotal; f < classTotal; ++f) classes[f] = 0;
 
     Edge* const out = silhouette.data();
     std::uint32_t count = 0;
     for (const Edge& e : edges) {
-        assert(e.face0 < faceTotal && e.face1 < faceTotal);
         const unsigned c0 = classes[e.face0];
         if ((c0 ^ classes[e.face1]) != 3u) continue;
         // The edge keeps the direction it has in the face turned away from the light, which

@@ -110,10 +110,13 @@ bool MatchPairs(const std::vector<Face>& faces, std::vector<std::uint32_t>& tabl
 
 void Mesh::BuildEdges() {
     edges.clear();
+    edgesFaceCount = 0;
     const std::size_t faceTotal = faces.size();
-    assert(faceTotal <= (kNone - 1) / 3 && "directed-edge indices must fit below the flag bit");
+    static_assert(Mesh::kMaxFaces == (kNone - 1) / 3, "directed edges are indexed below kNone");
+    // Directed-edge indices must fit below the flag bit; a larger mesh gets no edges.
+    if (faceTotal == 0 || faceTotal > kMaxFaces) return;
+    edgesFaceCount = faceTotal;
     const std::uint32_t n = static_cast<std::uint32_t>(faceTotal * 3);
-    if (n == 0) return;
 
     // Table capacity: a power of two of at least 1.25 slots per directed edge, so that even a
     // mesh whose edges are all borders probes briefly.

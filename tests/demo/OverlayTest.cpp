@@ -129,6 +129,20 @@ TEST_F(OverlayTest, BarDarkensTheBottomAndTheTextStartsAtTenPixels) {
     EXPECT_EQ(overlayWidth, width_);
 }
 
+// A context that gave no names for the font lists: the bar, but no glyph from other lists.
+TEST_F(OverlayTest, WithoutFontListsTheBarCarriesNoText) {
+    std::snprintf(fpsText, sizeof fpsText, "FPS:%6.1f", 60.0);
+    RenderFrame();
+    DrawOverlay();
+    ASSERT_GE(FindText(ReadRGB(), width_).left, 0);  // the glyphs of lists 1..96 show
+    const GLuint built = fontListBase;
+    fontListBase = 0;
+    RenderFrame();
+    DrawOverlay();
+    EXPECT_LT(FindText(ReadRGB(), width_).left, 0);
+    fontListBase = built;
+}
+
 TEST_F(OverlayTest, BarIsFilledInWireframeAndDrawnOverTheScene) {
     renderOptions.wireframe = true;
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);

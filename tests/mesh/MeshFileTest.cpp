@@ -181,6 +181,10 @@ TEST(MeshFileTest, BadFilesLeaveTheMeshExactlyAsItWas) {
     Bytes hugeFaces = good;
     hugeFaces[7] = 0x80;
     cases.push_back({"huge face count", hugeFaces, "faces"});
+    Bytes tooManyFaces = good;  // one face more than the edge topology can index
+    const std::uint32_t unindexable = Mesh::kMaxFaces + 1;
+    std::memcpy(&tooManyFaces[4], &unindexable, 4);
+    cases.push_back({"faces beyond the topology", tooManyFaces, "whose edges can be indexed"});
     Bytes badIndex = good;
     badIndex[12 + 128 + 20] = 4;  // last index of face 1 becomes V
     cases.push_back({"index not below V", badIndex, "face 1 refers to vertex 4"});

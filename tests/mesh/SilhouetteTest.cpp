@@ -323,6 +323,26 @@ TEST_F(SilhouetteTest, LightVectorInTheCastersFrame) {
     }
 }
 
+// ParseASEMesh replaces the faces of a mesh without rebuilding its edges. The search must not
+// read classes for faces that are gone, even where an earlier, larger search left some behind.
+TEST_F(SilhouetteTest, EdgesOlderThanTheFacesNeverReachPastThem) {
+    Mesh mesh;
+    mesh.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    Light light = TravellingAlong(-1, -2, -3);
+    light.Apply();
+    mesh.FindSilhouette(light);
+    ASSERT_EQ(mesh.silhouetteCount, 6u);
+    ASSERT_TRUE(mesh.ParseASEMesh(
+        "*MESH_NUMVERTEX 3 *MESH_VERTEX_LIST { *MESH_VERTEX\t0\t0\t0\t0 "
+        "*MESH_VERTEX\t1\t1\t0\t0 *MESH_VERTEX\t2\t0\t1\t0 } *MESH_NUMFACES 1 "
+        "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 }"));
+    ASSERT_EQ(mesh.faces.size(), 1u);
+    ASSERT_EQ(mesh.edges.size(), 18u);  // still the box's
+    mesh.FindSilhouette(light);
+    EXPECT_EQ(mesh.silhouetteCount, 0u);  // every old edge has a face that is gone
+    EXPECT_TRUE(CapturePolygons(GL_3D, [&] { mesh.DrawShadowVolume(15); }).empty());
+}
+
 TEST_F(SilhouetteTest, GetTriangleCopiesCornersAndNormal) {
     Mesh box;
     box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
