@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,108 @@ void ExpectNear(const Matrix4& a, const Matrix4& b, float tolerance) {
 }
 
 using ControlsTest = DemoTest;
+
+// Where the free camera's eye stands and where it looks, read from its complete view matrix:
+// the eye is -R^T t, and the line of sight is the view's -z axis in the world. Yaw turns from
+// -z towards +x (to the right), pitch tilts downwards, both in degrees.
+struct Pose {
+    Vec3 eye;
+    float yaw;
+    float pitch;
+};
+
+Pose PoseOf(Camera& camera) {
+    const float* v = camera.GetMatrix();
+    const Vec3 eye(-(v[0] * v[12] + v[1] * v[13] + v[2] * v[14]),
+                   -(v[4] * v[12] + v[5] * v[13] + v[6] * v[14]),
+                   -(v[8] * v[12] + v[9] * v[13] + v[10] * v[14]));
+    const double fx = -v[2], fy = -v[6], fz = -v[10];
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    return {eye, static_cast<float>(std::atan2(fx, -fz) * kDegrees),
+            static_cast<float>(std::asin(-fy) * kDegrees)};
+}
+
+constexpr double kRadians = 3.14159265358979323846 / 180.0;
+
+// The free camera as composed: eye at (0, 2, 10), level, looking along -z.
+void ResetCamera() {
+    freeCamera.SetIdentity();
+    freeCamera.ResetPitch();
+    freeCamera.TranslateGlobal(0.0f, -2.0f, -10.0f);
+}
+
+// Held keys and mouse motion, each expectation worked out from the controls' rules with the
+// eye starting at (0, 2, 10) looking along -z: d = frame time x 0.01; Up and Down move d (d / 5
+// with Shift) along the line of sight; Left and Right turn 10d degrees; A and Z tilt 8d
+// degrees; Space levels; Page Up and Down move d / 3 (plus one unit with Shift) vertically; the
+// mouse turns 1/16 degree per pixel, right and down.
+TEST_F(ControlsTest, HeldKeysAndTheMouseMoveByTheirRatesInTheirDirections) {
+    struct Step {
+        std::initializer_list<int> held;
+        std::uint32_t ms;
+        int mouseX = 0, mouseY = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        float x, y, z, yaw, pitch;
+    };
+    const float s8 = float(std::sin(8 * kRadians)), c8 = float(std::cos(8 * kRadians));
+    const float s10 = float(std::sin(10 * kRadians)), c10 = float(std::cos(10 * kRadians));
+    const Case cases[] = {
+        {"Up", {{{keys::Up}, 100}}, 0, 2, 9, 0, 0},
+        {"Shift+Up", {{{keys::Shift, keys::Up}, 100}}, 0, 2, 9.8f, 0, 0},
+        {"Down", {{{keys::Down}, 100}}, 0, 2, 11, 0, 0},
+        {"Shift+Down", {{{keys::Shift, keys::Down}, 100}}, 0, 2, 10.2f, 0, 0},
+        {"Right", {{{keys::Right}, 100}}, 0, 2, 10, 10, 0},
+        {"Left", {{{keys::Left}, 50}}, 0, 2, 10, -5, 0},
+        {"A", {{{keys::A}, 100}}, 0, 2, 10, 0, 8},
+        {"Z", {{{keys::Z}, 100}}, 0, 2, 10, 0, -8},
+        {"A, Space", {{{keys::A}, 100}, {{keys::Space}, 100}}, 0, 2, 10, 0, 0},
+        {"PageUp", {{{keys::PageUp}, 300}}, 0, 3, 10, 0, 0},
+        {"Shift+PageUp", {{{keys::Shift, keys::PageUp}, 300}}, 0, 4, 10, 0, 0},
+        {"PageDown", {{{keys::PageDown}, 300}}, 0, 1, 10, 0, 0},
+        {"Shift+PageDown", {{{keys::Shift, keys::PageDown}, 300}}, 0, 0, 10, 0, 0},
+        {"A, Up: along the tilted line of sight",
+         {{{keys::A}, 100}, {{keys::Up}, 100}}, 0, 2 - s8, 10 - c8, 0, 8},
+        {"Right, Up: along the turned line of sight",
+         {{{keys::Right}, 100}, {{keys::Up}, 100}}, s10, 2, 10 - c10, 10, 0},
+        {"A, PageUp: up the world's vertical whatever the tilt",
+         {{{keys::A}, 100}, {{keys::PageUp}, 300}}, 0, 3, 10, 0, 8},
+        {"A, Right: turning keeps the tilt, no roll",
+         {{{keys::A}, 100}, {{keys::Right}, 100}}, 0, 2, 10, 10, 8},
+        {"mouse right and down", {{{}, 16, 16, 32}}, 0, 2, 10, 1, 2},
+        {"mouse left and up", {{{}, 16, -48, -16}}, 0, 2, 10, -3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCamera();
+        for (const Step& step : c.steps) {
+            for (int key : step.held) PressKey(key);
+            platform::SetCursorPos(cursorCentre.x + step.mouseX, cursorCentre.y + step.mouseY);
+            Frame(step.ms);
+            for (int key : step.held) ReleaseKey(key);
+        }
+        const Pose pose = PoseOf(freeCamera);
+        EXPECT_NEAR(pose.eye.x, c.x, 1e-4f);
+        EXPECT_NEAR(pose.eye.y, c.y, 1e-4f);
+        EXPECT_NEAR(pose.eye.z, c.z, 1e-4f);
+        EXPECT_NEAR(pose.yaw, c.yaw, 1e-3f);
+        EXPECT_NEAR(pose.pitch, c.pitch, 1e-3f);
+    }
+}
+
+TEST_F(ControlsTest, FSwitchesFogOnAndOff) {
+    ASSERT_FALSE(glIsEnabled(GL_FOG));
+    PressKey('F');
+    Frame();
+    EXPECT_TRUE(renderOptions.fog);
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    PressKey('F');
+    Frame();
+    EXPECT_FALSE(renderOptions.fog);
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+}
 
 TEST_F(ControlsTest, FrameTimeZeroMovesNothingWhateverIsHeld) {
     const Matrix4 before = Copy(freeCamera.matrix);

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,6 +79,36 @@ TEST(CaptureTest, WritesTheShadowedFrameAndItsStencil) {
     }
     EXPECT_EQ(countedSky, 0);
     EXPECT_GT(shadowedLowerLeft, 2000);
+
+    // The same frames without shadows: counted pixels are darker than there, the others the
+    // same (above the overlay bar, whose text is the same in both).
+    const std::string litPng = testsupport::TempPath("lit.png");
+    const testsupport::CommandRun litRun = RunCapture("--frames 5 --out '" + litPng + "'");
+    ASSERT_EQ(litRun.exitCode, 0) << litRun.output;
+    Picture lit;
+    ASSERT_TRUE(ReadPng(litPng, lit));
+    ASSERT_EQ(lit.pixels.size(), colour.pixels.size());
+    // Faces turned away from the light show ambient only, lit or not: counted pixels there
+    // are no darker, but never brighter.
+    int counted = 0, darker = 0, brighter = 0, uncounted = 0, unchanged = 0;
+    for (std::size_t i = 0; i < 700 * 465; ++i) {
+        int shadowedSum = 0, litSum = 0;
+        for (int c = 0; c < 3; ++c) {
+            shadowedSum += colour.pixels[3 * i + c];
+            litSum += lit.pixels[3 * i + c];
+        }
+        if (stencil.pixels[i] != 0) {
+            ++counted;
+            darker += shadowedSum + 15 <= litSum;
+            brighter += shadowedSum > litSum + 3;
+        } else {
+            ++uncounted;
+            unchanged += std::abs(shadowedSum - litSum) <= 3;
+        }
+    }
+    EXPECT_GE(darker, counted * 3 / 4) << darker << " of " << counted << " shadowed pixels darker";
+    EXPECT_EQ(brighter, 0);
+    EXPECT_GE(unchanged, uncounted * 99 / 100) << unchanged << " of " << uncounted << " unchanged";
 }
 
 TEST(CaptureTest, KeysReachTheProgramOnePerFrame) {
