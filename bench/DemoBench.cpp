@@ -11,6 +11,7 @@
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
+#include "demo/ShadowCounting.h"
 #include "demo/Startup.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"

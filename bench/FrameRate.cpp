@@ -13,6 +13,7 @@
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
+#include "demo/ShadowCounting.h"
 #include "demo/Startup.h"
 #include "platform/Messages.h"
 

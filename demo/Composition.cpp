@@ -58,3 +58,11 @@ bool ComposeScene() {
     scene.SetCamera(&freeCamera);
     return true;
 }
+
+void PlaceFreeCamera(float x, float y, float z, float yaw, float pitch) {
+    freeCamera.SetIdentity();
+    freeCamera.ResetPitch();
+    freeCamera.TranslateGlobal(-x, -y, -z);
+    freeCamera.Yaw(yaw);
+    freeCamera.AddPitch(pitch);
+}

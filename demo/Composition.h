@@ -27,3 +27,10 @@ extern Camera* activeCamera;  // the camera frames are drawn through; always sce
 // the same, draws nothing and casts no shadow. Always true. Needs a current context with
 // GL_MODELVIEW as the matrix mode, since placement is formed on the modelview stack.
 bool ComposeScene();
+
+// Puts freeCamera's eye at (x, y, z) looking along (sin(yaw) cos(pitch), -sin(pitch),
+// -cos(yaw) cos(pitch)): yaw turns from -z towards +x, pitch tilts down (degrees), no roll. The
+// pitch is the camera's own, so the controls level and limit it as ever; one outside -90 to 90
+// is not taken. (0, 2, 10, 0, 0) is the composed start view. Needs the context ComposeScene
+// needs.
+void PlaceFreeCamera(float x, float y, float z, float yaw, float pitch);

@@ -9,6 +9,7 @@
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
+#include "demo/ShadowCounting.h"
 #include "platform/Keys.h"
 
 RenderOptions renderOptions;
@@ -59,7 +60,7 @@ void MoveActiveCamera() {
 // Returns whether one was handled.
 bool HandleOneToggle() {
     // Letter keys' virtual-key codes are their upper-case ASCII codes.
-    static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M', 'C', 'D'};
+    static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M', 'C', 'D', 'P'};
     int key = -1;
     for (int candidate : kToggleOrder) {
         if (keyStates[candidate] != 0) {
@@ -119,6 +120,11 @@ bool HandleOneToggle() {
             break;
         case 'D':
             o.hideScene = !o.hideScene;
+            break;
+        case 'P':  // automatic, then depth-pass only (as specified), then depth-fail only
+            shadowMethod = shadowMethod == ShadowMethod::Automatic   ? ShadowMethod::DepthPass
+                           : shadowMethod == ShadowMethod::DepthPass ? ShadowMethod::DepthFail
+                                                                     : ShadowMethod::Automatic;
             break;
         default:
             break;

@@ -1,18 +1,16 @@
-// Depth-pass stencil shadows: the scene is drawn with the light's diffuse lowered, the side walls
-// of each caster's shadow volume are counted into the stencil buffer (front faces up, back faces
-// down, only where they pass the depth test), and the scene is drawn again fully lit where the
-// count stayed 0. Right as long as the eye is outside every volume.
+// Stencil shadows: the scene is drawn with the light's diffuse lowered, each caster's shadow
+// volume is counted into the stencil buffer (demo/ShadowCounting.cpp: depth-pass as specified,
+// or depth-fail where the near plane may cut the volume), and the scene is drawn again fully
+// lit where the count stayed 0.
 #include "demo/FrameRendering.h"
 
 #include <cassert>
-#include <cstdlib>
-#include <cstring>
 
 #include "demo/Composition.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
-#include "platform/GLProcAddress.h"
+#include "demo/ShadowCounting.h"
 
 GLbitfield clearMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
 std::uint32_t stencilMask = 0;
@@ -20,25 +18,8 @@ bool volumesDirty = true;
 Colour shadowDiffuse{0.4f, 0.4f, 0.4f, 0.0f};
 std::int16_t animationFrames = 0;
 std::uint32_t animationTime = 0;
-StencilPasses stencilPasses = StencilPasses::Two;
 
 namespace {
-
-constexpr float kVolumeLength = 15.0f;
-
-using StencilOpSeparateProc = void (*)(GLenum face, GLenum fail, GLenum depthFail,
-                                       GLenum depthPass);
-StencilOpSeparateProc stencilOpSeparate = nullptr;
-
-bool GLVersionAtLeast(int major, int minor) {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version == nullptr) return false;
-    char* end = nullptr;
-    const long haveMajor = std::strtol(version, &end, 10);
-    if (end == version || *end != '.') return false;
-    const long haveMinor = std::strtol(end + 1, nullptr, 10);
-    return haveMajor > major || (haveMajor == major && haveMinor >= minor);
-}
 
 void ThroughCamera() {
     glLoadIdentity();
@@ -61,36 +42,10 @@ void DrawMarkers() {
     glPopAttrib();
 }
 
-void DrawCasterVolumes() {
-    ThroughCamera();
-    fighterMesh.DrawShadowVolume(kVolumeLength);
-    ThroughCamera();
-    boxMesh.DrawShadowVolume(kVolumeLength);
-}
-
-void CountVolumes() {
-    if (stencilPasses == StencilPasses::One && stencilOpSeparate != nullptr) {
-        // Every wall once with both sides rasterised; back faces are found by the same winding
-        // test that culling uses, so the counts match the two passes.
-        glDisable(GL_CULL_FACE);
-        stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-        stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
-        DrawCasterVolumes();
-        return;
-    }
-    glCullFace(GL_BACK);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    DrawCasterVolumes();
-    glCullFace(GL_FRONT);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    DrawCasterVolumes();
-}
-
 void DrawShadowedScene() {
     if (volumesDirty) {
         volumesDirty = false;
-        fighterMesh.FindSilhouette(sceneLight);
-        boxMesh.FindSilhouette(sceneLight);
+        FindShadowSilhouettes();  // the fighter's, then the box's
     }
 
     // Restores the light's diffuse colour, lighting, texturing, culling and polygon mode.
@@ -108,7 +63,7 @@ void DrawShadowedScene() {
     // The walls are counted filled whatever the scene is drawn as: in wireframe they would
     // otherwise count along their outlines only. The pop below gives the mode back.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    CountVolumes();
+    CountShadowVolumes();
 
     glStencilFunc(GL_EQUAL, 0, stencilMask);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -143,18 +98,6 @@ std::uint32_t StencilMaskFor(int bits) {
     if (bits <= 0) return 0;
     if (bits >= 32) return 0xFFFFFFFFu;  // a shift by 32 would be undefined
     return (1u << bits) - 1u;
-}
-
-bool SingleStencilPassAvailable() {
-    return GLVersionAtLeast(2, 0) &&
-           platform::GetGLProcAddress("glStencilOpSeparate") != nullptr;
-}
-
-void LoadStencilEntryPoints() {
-    stencilOpSeparate = nullptr;
-    if (!SingleStencilPassAvailable()) return;
-    stencilOpSeparate =
-        reinterpret_cast<StencilOpSeparateProc>(platform::GetGLProcAddress("glStencilOpSeparate"));
 }
 
 void RenderFrame() {

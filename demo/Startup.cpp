@@ -12,6 +12,7 @@
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
 #include "demo/SettingsDialog.h"
+#include "demo/ShadowCounting.h"
 #include "platform/Cursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -91,7 +92,7 @@ bool InitGL() {
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     stencilMask = StencilMaskFor(stencilBits);
-    LoadStencilEntryPoints();
+    LoadShadowEntryPoints();
 
     glClearColor(0.1f, 0.3f, 0.5f, 1.0f);
     glClearStencil(0);

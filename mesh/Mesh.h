@@ -65,6 +65,16 @@ public:
     std::uint32_t unlitFaceCount = 0;
     std::uint32_t silhouetteCount = 0;
 
+    // The closed volume that depth-fail counting needs (FindShadowCaps): the faces turned to the
+    // light, which cap the volume on the light's side, and the walls on every edge between such
+    // a face and one that is not (edge-on faces included, so the volume closes also where the
+    // silhouette search finds no edge). Only vertex0 and vertex1 of a wall entry are meaningful.
+    std::vector<std::uint32_t> capFaces;
+    std::vector<Edge> capWalls;
+    std::uint32_t capFaceCount = 0;
+    std::uint32_t capWallCount = 0;
+    Vec3 capLightVector;  // the light's direction of travel the caps were found for
+
     // Model (mesh/Mesh.cpp).
     // Empties vertices, faces and faceNormals and drops the texture; colour, matrix, the derived
     // arrays and the counts stay until the next BuildTopology.
@@ -127,6 +137,22 @@ public:
     void DrawUnlitFaceVolumes(float length);
     // The face's three corner positions and its face normal; face < faces.size().
     void GetTriangle(std::uint32_t face, Triangle& triangle) const;
+
+    // Closed volumes (mesh/ShadowVolume.cpp). For a closed, consistently wound mesh, the light
+    // cap and the walls above close the volume when the walls run to infinity: drawn with w = 0
+    // every extruded corner is the one point at infinity along the light's travel, so the dark
+    // cap vanishes and each wall is a triangle. Fills capFaces, capWalls, their counts and
+    // capLightVector (the light taken into this mesh's frame as for FindSilhouette). Needs
+    // BuildTopology first.
+    void FindShadowCaps(Light& light);
+    // The walls (A, B, the point at infinity) and the cap faces as triangles, each wound so
+    // that its counter-clockwise side faces out of the volume, under this mesh's matrix
+    // multiplied onto the current modelview. The corners at infinity lie beyond the far plane:
+    // draw with depth clamping. Positions only.
+    void DrawCappedShadowVolume();
+    // Axis-aligned bounds of the vertex positions in the mesh's own frame; both zero for a mesh
+    // without vertices.
+    void Bounds(Vec3& lowest, Vec3& highest) const;
 
     // Builders (builders/).
     void CreateBox(const Vec3& centre, float sizeX, float sizeY, float sizeZ);

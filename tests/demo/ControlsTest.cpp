@@ -13,6 +13,7 @@
 #include "demo/Controls.h"
 #include "demo/GLWindow.h"
 #include "demo/RenderOptions.h"
+#include "demo/ShadowCounting.h"
 #include "platform/Cursor.h"
 #include "platform/Keys.h"
 #include "tests/demo/DemoFixture.h"
@@ -117,6 +118,18 @@ TEST_F(ControlsTest, HeldKeysAndTheMouseMoveByTheirRatesInTheirDirections) {
         EXPECT_NEAR(pose.eye.z, c.z, 1e-4f);
         EXPECT_NEAR(pose.yaw, c.yaw, 1e-3f);
         EXPECT_NEAR(pose.pitch, c.pitch, 1e-3f);
+    }
+}
+
+TEST_F(ControlsTest, PCyclesTheCountingMethodAndTheStatusLineStaysAsItWas) {
+    const ShadowMethod expected[] = {ShadowMethod::DepthPass, ShadowMethod::DepthFail,
+                                     ShadowMethod::Automatic};
+    ASSERT_EQ(shadowMethod, ShadowMethod::Automatic);
+    for (ShadowMethod method : expected) {
+        PressKey('P');
+        Frame();
+        EXPECT_EQ(shadowMethod, method);
+        EXPECT_STREQ(statusLine, " RENDER:TEXTURE LIGHTS:ON  FOG:OFF");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
+#include "demo/ShadowCounting.h"
 #include "demo/Startup.h"
 
 namespace demotest {
@@ -26,6 +27,9 @@ void ResetProgramState() {
     framesPerSecond = 0.0f;
     volumesDirty = true;
     stencilPasses = StencilPasses::Two;
+    shadowMethod = ShadowMethod::Automatic;
+    shadowCasters = {&fighterMesh, &boxMesh};
+    shadowCount = ShadowCount{};
     animationFrames = 0;
     animationTime = 0;
     overlayWidth = 0;

@@ -7,7 +7,7 @@
 namespace demotest {
 
 ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
-                              const std::vector<const Mesh*>& casters) {
+                              const std::vector<const Mesh*>& casters, bool groundOnly) {
     ShadowCheck check;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -22,7 +22,9 @@ ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
 
     // The ground lies within 0.25 of y = -5; the box and the fighter are far above it.
     for (std::size_t i = 0; i < check.ground.valid.size(); ++i) {
-        if (check.ground.valid[i] && check.ground.points[i].y > -4.5f) check.ground.valid[i] = 0;
+        if (groundOnly && check.ground.valid[i] && check.ground.points[i].y > -4.5f) {
+            check.ground.valid[i] = 0;
+        }
         check.groundPixels += check.ground.valid[i];
     }
 

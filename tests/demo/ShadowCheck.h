@@ -20,8 +20,9 @@ struct ShadowCheck {
 
 // Reads the current depth buffer through activeCamera's view and the current projection and
 // compares `stencil` (non-zero: shadowed) with the ray cast towards sceneLight against
-// `casters`, over the ground pixels (surface points below y = -4.5).
+// `casters`, over the ground pixels (surface points below y = -4.5), or over every drawn pixel
+// (the casters' own faces too) when groundOnly is false.
 ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
-                              const std::vector<const Mesh*>& casters);
+                              const std::vector<const Mesh*>& casters, bool groundOnly = true);
 
 }  // namespace demotest

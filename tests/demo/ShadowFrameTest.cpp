@@ -10,6 +10,7 @@
 #include "demo/FrameRendering.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
+#include "demo/ShadowCounting.h"
 #include "platform/Keys.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ShadowCheck.h"

@@ -132,6 +132,46 @@ TEST(CaptureTest, KeysReachTheProgramOnePerFrame) {
     EXPECT_EQ(a.pixels, c.pixels);
 }
 
+// --camera 0,2,10,0,0 is the start view; a camera and the counting switches reach the frame.
+TEST(CaptureTest, CameraAndCountingOptionsReachTheFrame) {
+    const std::string start = testsupport::TempPath("start.png");
+    const std::string placed = testsupport::TempPath("placed.png");
+    const std::string moved = testsupport::TempPath("moved.png");
+    ASSERT_EQ(RunCapture("--size 160x120 --out '" + start + "'").exitCode, 0);
+    ASSERT_EQ(RunCapture("--size 160x120 --camera 0,2,10,0,0 --out '" + placed + "'").exitCode, 0);
+    ASSERT_EQ(RunCapture("--size 160x120 --camera 0,2,10,20,30 --out '" + moved + "'").exitCode,
+              0);
+    Picture a, b, c;
+    ASSERT_TRUE(ReadPng(start, a));
+    ASSERT_TRUE(ReadPng(placed, b));
+    ASSERT_TRUE(ReadPng(moved, c));
+    EXPECT_EQ(a.pixels, b.pixels);
+    EXPECT_NE(a.pixels, c.pixels);
+
+    // From inside the fighter's volume, depth-pass loses shadow that the other two count, with
+    // one stencil pass or two.
+    const std::string inside = "--keys V --camera -3.32,-2.46,-2.77,0,60 --size 350x250";
+    const char* runs[4] = {"--method pass", "--method auto", "--method fail",
+                           "--method auto --passes 1"};
+    Picture counts[4];
+    for (int r = 0; r < 4; ++r) {
+        const std::string pgm = testsupport::TempPath("counts" + std::to_string(r) + ".pgm");
+        const testsupport::CommandRun run =
+            RunCapture(inside + " " + runs[r] + " --out '" + testsupport::TempPath("inside.png") +
+                       "' --stencil '" + pgm + "'");
+        ASSERT_EQ(run.exitCode, 0) << runs[r] << "\n" << run.output;
+        ASSERT_TRUE(ReadPgm(pgm, counts[r]));
+    }
+    auto shadowed = [](const Picture& p) {
+        int n = 0;
+        for (std::uint8_t v : p.pixels) n += v != 0;
+        return n;
+    };
+    EXPECT_GT(shadowed(counts[1]), 2 * shadowed(counts[0]) + 1000);
+    EXPECT_EQ(shadowed(counts[1]), shadowed(counts[2]));
+    EXPECT_EQ(shadowed(counts[1]), shadowed(counts[3]));
+}
+
 TEST(CaptureTest, RefusesBadArgumentsWithTheReason) {
     struct Case {
         const char* arguments;
@@ -149,6 +189,13 @@ TEST(CaptureTest, RefusesBadArgumentsWithTheReason) {
         {"--out x.png --keys Escape", "unknown key name \"Escape\""},
         {"--out x.png --keys V,C,S --frames 2", "3 keys need at least as many --frames"},
         {"--out x.png --colour red", "unknown option \"--colour\""},
+        {"--out x.png --camera 0,2,10,0", "--camera: \"0,2,10,0\" is not X,Y,Z,YAW,PITCH"},
+        {"--out x.png --camera 0,2,10,0,91", "the pitch from -90 to 90"},
+        {"--out x.png --camera 0,2,10,0,0,", "--camera: \"0,2,10,0,0,\""},
+        {"--out x.png --camera 0,2,x,0,0", "--camera: \"0,2,x,0,0\""},
+        {"--out x.png --camera 0,nan,10,0,0", "--camera: \"0,nan,10,0,0\""},
+        {"--out x.png --method zfail", "--method: \"zfail\" is not auto, pass or fail"},
+        {"--out x.png --passes 3", "--passes: \"3\" is not 1 or 2"},
         {"--out", "--out: a value is missing"},
     };
     for (const Case& c : cases) {

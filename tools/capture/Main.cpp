@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "demo/Composition.h"
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
+#include "demo/ShadowCounting.h"
 #include "demo/Startup.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -60,6 +62,21 @@ int Capture(const capture::Options& options) {
     if (!PumpMessages() || !mainWindow.active) {
         mainWindow.Destroy();
         return Fail("the window was closed or is not active");
+    }
+
+    if (options.placeCamera) {
+        const float* c = options.camera;
+        PlaceFreeCamera(c[0], c[1], c[2], c[3], c[4]);
+    }
+    shadowMethod = options.method == 'p'   ? ShadowMethod::DepthPass
+                   : options.method == 'f' ? ShadowMethod::DepthFail
+                                           : ShadowMethod::Automatic;
+    if (options.passes == 1) {
+        if (!SingleStencilPassAvailable()) {
+            mainWindow.Destroy();
+            return Fail("--passes 1: this OpenGL has no separate front and back stencil operations");
+        }
+        stencilPasses = StencilPasses::One;
     }
 
     std::string error;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +36,26 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     if (x == std::string::npos) return false;
     return ParseInt(text.substr(0, x).c_str(), 1, 8192, width) &&
            ParseInt(text.substr(x + 1).c_str(), 1, 8192, height);
+}
+
+// X,Y,Z,YAW,PITCH: five finite numbers, the pitch within -90 to 90.
+bool ParseCamera(const std::string& text, float camera[5]) {
+    const char* p = text.c_str();
+    for (int i = 0; i < 5; ++i) {
+        errno = 0;
+        char* end = nullptr;
+        const float v = std::strtof(p, &end);
+        if (end == p || errno != 0 || !std::isfinite(v) || std::isspace(static_cast<unsigned char>(*p))) {
+            return false;
+        }
+        camera[i] = v;
+        p = end;
+        if (i < 4) {
+            if (*p != ',') return false;
+            ++p;
+        }
+    }
+    return *p == '\0' && camera[4] >= -90.0f && camera[4] <= 90.0f;
 }
 
 bool ParseKeys(const std::string& text, std::vector<int>& codes, std::string& error) {
@@ -90,7 +111,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             return true;
         }
         if (option != "--size" && option != "--ms" && option != "--keys" &&
-            option != "--frames" && option != "--out" && option != "--stencil") {
+            option != "--frames" && option != "--out" && option != "--stencil" &&
+            option != "--camera" && option != "--method" && option != "--passes") {
             error = "unknown option \"" + option + "\"";
             return false;
         }
@@ -116,6 +138,25 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             }
         } else if (option == "--keys") {
             if (!ParseKeys(value, options.keys, error)) return false;
+        } else if (option == "--camera") {
+            if (!ParseCamera(value, options.camera)) {
+                error = "--camera: \"" + value +
+                        "\" is not X,Y,Z,YAW,PITCH (numbers, the pitch from -90 to 90)";
+                return false;
+            }
+            options.placeCamera = true;
+        } else if (option == "--method") {
+            if (value != "auto" && value != "pass" && value != "fail") {
+                error = "--method: \"" + value + "\" is not auto, pass or fail";
+                return false;
+            }
+            options.method = value[0];
+        } else if (option == "--passes") {
+            if (value != "1" && value != "2") {
+                error = "--passes: \"" + value + "\" is not 1 or 2";
+                return false;
+            }
+            options.passes = value[0] - '0';
         } else if (option == "--out") {
             options.out = value;
         } else {
@@ -136,12 +177,20 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 
 const char* Usage() {
     return "usage: shadow-capture --out FILE.png [--stencil FILE.pgm] [--size WxH] [--ms N]\n"
-           "                      [--frames N] [--keys K1,K2,...]\n"
+           "                      [--frames N] [--keys K1,K2,...] [--camera X,Y,Z,YAW,PITCH]\n"
+           "                      [--method auto|pass|fail] [--passes 1|2]\n"
            "Runs the demonstration's start-up (no settings dialog) in a WxH window (700x500),\n"
            "steps N frames (3) of N ms each (16), pressing one key per frame from the start,\n"
            "and writes the last frame as PNG (and its stencil buffer as PGM). Keys: letters,\n"
            "digits, Up, Down, Left, Right, PageUp, PageDown, Space. Reads data/ below\n"
-           "the working directory. Without a display it renders offscreen.\n";
+           "the working directory. Without a display it renders offscreen.\n"
+           "  --camera   the free camera's eye at X,Y,Z looking along (sin YAW cos PITCH,\n"
+           "             -sin PITCH, -cos YAW cos PITCH), degrees: YAW turns right from -z,\n"
+           "             PITCH tilts down (-90 to 90); 0,2,10,0,0 is the start view\n"
+           "  --method   how shadow volumes are counted: auto (depth-fail only where the near\n"
+           "             plane may cut a volume; the default), pass (depth-pass only, right\n"
+           "             only with the eye outside every volume) or fail (depth-fail only)\n"
+           "  --passes   stencil passes: 2 (saturating, the default) or 1 (two-sided, wrapping)\n";
 }
 
 }  // namespace capture

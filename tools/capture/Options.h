@@ -14,6 +14,10 @@ struct Options {
     std::vector<int> keys;  // virtual-key codes, one pressed in each of the first frames
     std::string out;        // PNG of the last frame's colour buffer; required
     std::string stencil;    // PGM of its stencil buffer; empty: none
+    bool placeCamera = false;  // --camera X,Y,Z,YAW,PITCH given
+    float camera[5] = {0, 2, 10, 0, 0};
+    char method = 'a';  // --method: 'a'uto, 'p'ass or 'f'ail
+    int passes = 2;     // --passes: stencil passes, 1 or 2
     bool help = false;
 };
 

@@ -1,0 +1,63 @@
+// Counting the casters' shadow volumes into the stencil buffer, chosen per caster and frame.
+//
+// Depth-pass (front faces up, back faces down where they pass the depth test) is right while the
+// near-plane rectangle lies outside every volume; a volume the near plane cuts loses the walls
+// in front of it, and the shadow around the eye vanishes or turns inside out. Depth-fail counts
+// the faces behind the visible surface instead (back faces up, front faces down where they
+// fail), which is right wherever the eye is, but needs closed volumes: a light cap from the
+// caster's faces turned to the light and walls that run to infinity, drawn with depth clamping
+// so that the far plane cuts nothing. Automatic counting takes depth-pass, the specified
+// method, wherever the near plane cannot touch the caster's volume, and depth-fail elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Mesh;
+
+enum class ShadowMethod { Automatic, DepthPass, DepthFail };
+extern ShadowMethod shadowMethod;  // key P cycles it; automatic at start
+
+// How the walls are counted: two passes with saturating increments, every increment before any
+// decrement, or one pass with separate front and back operations, whose fragments arrive in any
+// order and so must wrap. Two by default: on the software rasteriser one pass saves nothing,
+// since both rasterise the same fragments.
+enum class StencilPasses { Two, One };
+extern StencilPasses stencilPasses;
+
+// Whether depth-fail counting can be used: the context clamps depth (GL 3.2, ARB_depth_clamp or
+// NV_depth_clamp). Found by LoadShadowEntryPoints; a test may clear it. Without it every caster
+// is counted depth-pass, and the first frame that wanted depth-fail says so on stderr.
+extern bool depthClamping;
+
+// The shadow casters, in drawing order: the fighter, then the box.
+extern std::vector<Mesh*> shadowCasters;
+
+// What the latest shadowed frame counted.
+struct ShadowCount {
+    int depthPassCasters = 0;
+    int depthFailCasters = 0;
+    std::uint32_t walls = 0;        // one per silhouette edge of every caster
+    std::uint32_t capTriangles = 0;  // light-cap faces of the depth-fail casters
+};
+extern ShadowCount shadowCount;
+
+// Whether the current context offers separate front and back stencil operations with wrapping
+// (GL 2.0). Needs a current rendering context.
+bool SingleStencilPassAvailable();
+// Fetches the single pass's entry point and finds whether depth can be clamped, for the current
+// context; without the entry point One draws as Two. Needs a current rendering context.
+void LoadShadowEntryPoints();
+
+// The light has moved (or shadows came on): every caster's silhouette is searched again, and
+// its caps and bounds will be found again when next needed.
+void FindShadowSilhouettes();
+// Chooses each caster's method for this frame's view and counts every volume into the stencil
+// buffer through activeCamera. The caller has set the stencil test, the colour and depth write
+// masks and switched lighting and texturing off; culling, the stencil operations, the depth
+// function and depth clamping are left as the specified passes leave them (GL_LEQUAL, clamping
+// off). Fills shadowCount.
+void CountShadowVolumes();
+
+// "AUTO", "PASS" or "FAIL".
+const char* ShadowMethodName(ShadowMethod method);

@@ -1,0 +1,104 @@
+// The swept box and the rectangle are convex, so they are apart exactly when some axis separates
+// their projections. For a box swept along a segment and a flat rectangle the candidates are the
+// box's three axes, the sides of the sweep (travel x each axis), the rectangle's normal and its
+// two side directions, and every cross product of an edge direction of one with one of the
+// other.
+#include "mesh/NearPlane.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct V {
+    double x, y, z;
+};
+V Of(const Vec3& v) { return {v.x, v.y, v.z}; }
+V Cross(const V& a, const V& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+}  // namespace
+
+NearRectangle NearRectangleOf(const float view[16], const float projection[16]) {
+    // Eye-space near plane: z = -n with n = P14 / (P10 - 1); half sides n / P0 and n / P5.
+    const double n = projection[14] / (projection[10] - 1.0);
+    const double halfWidth = n / projection[0];
+    const double halfHeight = n / projection[5];
+    // The rows of the rotation are the eye's axes in the world; the eye is -R^T t.
+    const V right{view[0], view[4], view[8]};
+    const V up{view[1], view[5], view[9]};
+    const V back{view[2], view[6], view[10]};
+    const V t{view[12], view[13], view[14]};
+    const V eye{-(right.x * t.x + up.x * t.y + back.x * t.z),
+                -(right.y * t.x + up.y * t.y + back.y * t.z),
+                -(right.z * t.x + up.z * t.y + back.z * t.z)};
+    NearRectangle near;
+    near.centre.Set(float(eye.x - n * back.x), float(eye.y - n * back.y),
+                    float(eye.z - n * back.z));
+    near.halfRight.Set(float(halfWidth * right.x), float(halfWidth * right.y),
+                       float(halfWidth * right.z));
+    near.halfUp.Set(float(halfHeight * up.x), float(halfHeight * up.y), float(halfHeight * up.z));
+    return near;
+}
+
+void WorldBounds(const float m[16], const Vec3& lowest, const Vec3& highest, Vec3& worldLowest,
+                 Vec3& worldHighest) {
+    for (int corner = 0; corner < 8; ++corner) {
+        const float x = (corner & 1) ? highest.x : lowest.x;
+        const float y = (corner & 2) ? highest.y : lowest.y;
+        const float z = (corner & 4) ? highest.z : lowest.z;
+        const Vec3 w(m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+                     m[2] * x + m[6] * y + m[10] * z + m[14]);
+        if (corner == 0) {
+            worldLowest = worldHighest = w;
+            continue;
+        }
+        worldLowest.Set(std::min(worldLowest.x, w.x), std::min(worldLowest.y, w.y),
+                        std::min(worldLowest.z, w.z));
+        worldHighest.Set(std::max(worldHighest.x, w.x), std::max(worldHighest.y, w.y),
+                         std::max(worldHighest.z, w.z));
+    }
+}
+
+bool SweptBoxMayTouch(const Vec3& lowest, const Vec3& highest, const Vec3& travel, float length,
+                      const NearRectangle& near) {
+    const V centre{0.5 * (lowest.x + highest.x), 0.5 * (lowest.y + highest.y),
+                   0.5 * (lowest.z + highest.z)};
+    const double margin =
+        1e-3 * std::max({highest.x - lowest.x, highest.y - lowest.y, highest.z - lowest.z, 1.0f});
+    const V half{0.5 * (highest.x - lowest.x) + margin, 0.5 * (highest.y - lowest.y) + margin,
+                 0.5 * (highest.z - lowest.z) + margin};
+    const V sweep{travel.x * double(length), travel.y * double(length), travel.z * double(length)};
+    const V c = Of(near.centre), r = Of(near.halfRight), u = Of(near.halfUp);
+
+    auto separates = [&](const V& axis) {
+        const double size = Dot(axis, axis);
+        if (size < 1e-18) return false;  // parallel directions give no axis
+        const double boxMid = Dot(axis, centre);
+        const double boxHalf =
+            std::fabs(axis.x) * half.x + std::fabs(axis.y) * half.y + std::fabs(axis.z) * half.z;
+        const double s = Dot(axis, sweep);
+        const double boxLow = boxMid - boxHalf + std::min(0.0, s);
+        const double boxHigh = boxMid + boxHalf + std::max(0.0, s);
+        const double rectMid = Dot(axis, c);
+        const double rectHalf = std::fabs(Dot(axis, r)) + std::fabs(Dot(axis, u));
+        return boxHigh < rectMid - rectHalf || rectMid + rectHalf < boxLow;
+    };
+
+    const V axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const V along = Of(travel);
+    const V boxEdges[4] = {axes[0], axes[1], axes[2], along};
+    const V rectEdges[2] = {r, u};
+    for (const V& a : axes) {
+        if (separates(a) || separates(Cross(along, a))) return false;
+    }
+    if (separates(Cross(r, u)) || separates(r) || separates(u)) return false;
+    for (const V& e : boxEdges) {
+        for (const V& f : rectEdges) {
+            if (separates(Cross(e, f))) return false;
+        }
+    }
+    return true;
+}
