@@ -75,6 +75,36 @@ BENCHMARK(BM_Frame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A shadowed frame from the start view (eye outside every volume) and from inside the fighter's
+// volume, looking down at its shadow; range(1): counted automatically (0), depth-pass only (1)
+// or depth-fail only (2).
+void BM_ShadowedView(benchmark::State& state) {
+    if (!StartUp(state)) return;
+    renderOptions.shadows = true;
+    clearMask |= GL_STENCIL_BUFFER_BIT;
+    if (state.range(0) == 1) PlaceFreeCamera(-3.32f, -2.46f, -2.77f, 0.0f, 60.0f);
+    const ShadowMethod methods[] = {ShadowMethod::Automatic, ShadowMethod::DepthPass,
+                                    ShadowMethod::DepthFail};
+    shadowMethod = methods[state.range(1)];
+    for (int i = 0; i < 10; ++i) FrameStep();
+    glFinish();
+    for (auto _ : state) {
+        FrameStep();
+        glFinish();
+    }
+    state.counters["fail_casters"] = shadowCount.depthFailCasters;
+    ShutDown();
+}
+BENCHMARK(BM_ShadowedView)
+    ->ArgNames({"inside", "method"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // From opening the window to the first frame swapped: textures, splash, render state, scene
 // composition with both mesh files, display lists, light, then one frame.
 void BM_StartToFirstFrame(benchmark::State& state) {
