@@ -245,6 +245,28 @@ INSTANTIATE_TEST_SUITE_P(Views, OutsideTest, ::testing::ValuesIn(kOutsideViews),
                              return std::string(info.param.name);
                          });
 
+// Caps, like silhouettes, are found only after the light has moved.
+TEST_F(DemoTest, CapsAreFoundAgainOnlyWhenTheLightHasMoved) {
+    renderOptions.shadows = true;
+    clearMask |= GL_STENCIL_BUFFER_BIT;
+    shadowMethod = ShadowMethod::DepthFail;
+    RenderFrame();
+    ASSERT_GT(fighterMesh.capFaceCount, 0u);
+    const Vec3 marker(7.0f, 7.0f, 7.0f);  // no search can produce it
+    fighterMesh.capLightVector = marker;
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(fighterMesh.capLightVector.x, marker.x);
+
+    renderOptions.animateLight = true;
+    frameTime = 100;
+    RenderFrame();  // turns the light after drawing
+    renderOptions.animateLight = false;
+    EXPECT_EQ(fighterMesh.capLightVector.x, marker.x);
+    RenderFrame();
+    EXPECT_NE(fighterMesh.capLightVector.x, marker.x);
+}
+
 // A context without depth clamping: depth-fail cannot close its volumes, so every caster is
 // counted depth-pass, and the first frame that wanted depth-fail says so, once.
 TEST_F(DemoTest, WithoutDepthClampingEveryCasterIsCountedDepthPass) {
