@@ -67,7 +67,15 @@ void Warn(Diagnostics* diagnostics, std::string_view text, const char* at, const
 
 std::string Range(std::size_t size) { return "0.." + std::to_string(size) + "-1"; }
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+// Appended into one string: g++ 12 at -O3 warns falsely (-Wrestrict) about "\"" + std::string.
+std::string Quoted(std::string_view name) {
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted.push_back('"');
+    quoted.append(name);
+    quoted.push_back('"');
+    return quoted;
+}
 
 // A count read with "%d" right after its keyword. Fails with the reason when the keyword is
 // missing, the number unreadable or not positive, or more entries than the text could hold.
