@@ -233,8 +233,8 @@ std::string KindOf(const std::string& key) {
     return kind;
 }
 
-// A difference a mend intends: lines of this kind, in the sections that begin with `section`
-// ("" for all), may differ, appear or go.
+// A difference a mend intends: lines of this kind ("*" for any), in the sections that begin with
+// `section` ("" for all), may differ, appear or go.
 struct Allowed {
     int mend;
     std::string section;
@@ -273,7 +273,7 @@ std::vector<std::string> Unallowed(const std::string& golden, const std::string&
         const std::string kind = KindOf(key.key);
         bool ok = false;
         for (const Allowed& a : allowed) {
-            ok = ok || (a.kind == kind && key.section.rfind(a.section, 0) == 0);
+            ok = ok || ((a.kind == kind || a.kind == "*") && key.section.rfind(a.section, 0) == 0);
         }
         if (!ok) {
             found.push_back(key.section + ": \"" + (was != before.end() ? was->second : "") +
@@ -305,54 +305,99 @@ void Check(const Golden& golden, const std::string& path) {
     EXPECT_TRUE(differences.empty()) << differences.size() << " differences not allowed";
 }
 
+// The mends, numbered as in issue 15:
+// 3, the material reference at the object's own level, behind nested blocks;
+// 6, vertex normals from the faces when the file gives none;
+// 7, a text that ends inside an object is reported;
+// 8, a name names the geometric object whose *NODE_NAME holds it (before, it matched anywhere:
+//    "B" and "C" in "*GEOMOBJECT" itself, "X" in "*MESH_VERTEX");
+// 9, faces that no entry sets are dropped, with one warning.
+// (1, 2, 4 and 5 change nothing here: no file below has a tab before a brace or after
+// *MATERIAL_REF, a sub-material or face normals listed apart from their vertex normals.)
+const Allowed kNormalsFromFaces{6, "", "vertex normal"};
+const Allowed kReferenceBehindBlock{3, "", "colour"};
+const Allowed kCutObject{7, "scene import", "error"};
+
+// Faces without an entry dropped, in the sections beginning with section.
+std::vector<Allowed> Dropped(const std::string& section) {
+    return {{9, section, "counts"}, {9, section, "face"}, {9, section, "face normal"},
+            {9, section, "warning"}};
+}
+
+std::vector<Allowed> Joined(std::vector<Allowed> a, const std::vector<Allowed>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A name that no geometric object has: "not found" now, where the search went on to the mesh
+// block after some later match.
+std::vector<Allowed> NoGeometricObject(std::initializer_list<const char*> names) {
+    std::vector<Allowed> allowed;
+    for (const char* name : names) {
+        allowed.push_back({8, std::string("mesh import \"") + name + "\"", "error"});
+    }
+    return allowed;
+}
+
 // The allowed differences of each file, with the mend that intends them. Kinds: "counts",
 // "colour", "vertex position", "vertex normal", "vertex texture", "face", "face normal",
 // "warning", "warnings unlisted", "error", and the import results "scene import" and
 // "mesh import".
 const std::vector<Golden>& Files() {
+    const std::string written = "fixtures/ase/written/";
     static const std::vector<Golden> files = {
-        {"fixtures/ase/ThreeCubesGreen.ASE", {}},
-        {"fixtures/ase/anim2.ASE", {}},
-        {"fixtures/ase/written/AseImport.EmptyNameReadsTheFirstObject.ase", {}},
-        {"fixtures/ase/written/AseImport.FailedBlockLeavesTheGeometryAsItWas.ase", {}},
-        {"fixtures/ase/written/"
-         "AseImport.MaterialListShorterThanItsCountHoldsOnlyTheColoursFound.ase",
-         {}},
-        {"fixtures/ase/written/AseImport.MaterialReferenceRules-1.ase", {}},
-        {"fixtures/ase/written/AseImport.MaterialReferenceRules-2.ase", {}},
-        {"fixtures/ase/written/AseImport.MaterialReferenceRules-3.ase", {}},
-        {"fixtures/ase/written/AseImport.MaterialReferenceRules-4.ase", {}},
-        {"fixtures/ase/written/AseImport.MaterialReferenceRules-5.ase", {}},
-        {"fixtures/ase/written/AseImport.MaterialReferenceRules-6.ase", {}},
-        {"fixtures/ase/written/AseImport.NoFaceNamesAVertexOutsideTheVertexArray.ase", {}},
-        {"fixtures/ase/written/AseImport.ObjectNotFoundFailsAfterTakingMaterialZero.ase", {}},
-        {"fixtures/ase/written/AseImport.ReadsNumbersAlikeUnderAnyLocale.ase", {}},
-        {"fixtures/ase/written/AseImport.ReadsTheNamedObjectAndBuildsItsTopology.ase", {}},
-        {"fixtures/ase/written/AseMeshtool.ConvertSceneWritesEveryUsableObjectWithItsColour.ase",
-         {}},
-        {"fixtures/ase/written/AseMeshtool.FailuresAreOneLineWithANonZeroExit.ase", {}},
-        {"fixtures/ase/written/AseMeshtool.InfoDescribesObjectsAndMaterials.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.AddsObjectsInFileOrderWithCarriedOverMaterials.ase",
-         {}},
-        {"fixtures/ase/written/AseSceneImport.BlockWithoutCountsIsStillAddedAndCounted.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.MaterialRules-1.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.MaterialRules-2.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.MaterialRules-3.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.MaterialRules-4.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.MaterialRules-5.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.MaterialRules-6.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.MeshesAreReleasedWithTheScene.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.OnlyGeometricObjectsAreImported.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.WalkEndsAtAnObjectWithoutAnEndingBlock-1.ase", {}},
-        {"fixtures/ase/written/AseSceneImport.WalkEndsAtAnObjectWithoutAnEndingBlock-2.ase", {}},
-        {"fuzz/corpus/fuzz_ase_mesh/box.ase", {}},
+        {"fixtures/ase/ThreeCubesGreen.ASE", {kNormalsFromFaces}},
+        {"fixtures/ase/anim2.ASE",
+         NoGeometricObject({"Camera01", "Camera01.Target", "FDirect01", "FDirect02", "Sky01"})},
+        // The second object gives counts but no lists.
+        {written + "AseImport.EmptyNameReadsTheFirstObject.ase", Dropped("")},
+        {written + "AseImport.FailedBlockLeavesTheGeometryAsItWas.ase", {}},
+        {written + "AseImport.MaterialListShorterThanItsCountHoldsOnlyTheColoursFound.ase", {}},
+        {written + "AseImport.MaterialReferenceRules-1.ase", {}},
+        {written + "AseImport.MaterialReferenceRules-2.ase", {}},
+        {written + "AseImport.MaterialReferenceRules-3.ase", {}},
+        {written + "AseImport.MaterialReferenceRules-4.ase", {}},
+        // *MATERIAL_REF 1 after a *TM_ANIMATION block: material 1 now, 0 before.
+        {written + "AseImport.MaterialReferenceRules-5.ase", {kReferenceBehindBlock}},
+        {written + "AseImport.MaterialReferenceRules-6.ase", {}},
+        // Three faces announced, two entries, one of them refused.
+        {written + "AseImport.NoFaceNamesAVertexOutsideTheVertexArray.ase", Dropped("")},
+        {written + "AseImport.ObjectNotFoundFailsAfterTakingMaterialZero.ase", {}},
+        // A face count without a face list.
+        {written + "AseImport.ReadsNumbersAlikeUnderAnyLocale.ase", Dropped("")},
+        {written + "AseImport.ReadsTheNamedObjectAndBuildsItsTopology.ase", {}},
+        // "C" took object "A" (same triangle, material 1); now object "C", material 0.
+        {written + "AseMeshtool.ConvertSceneWritesEveryUsableObjectWithItsColour.ase",
+         {{8, "mesh import \"C\"", "colour"}}},
+        {written + "AseMeshtool.FailuresAreOneLineWithANonZeroExit.ase", {}},
+        {written + "AseMeshtool.InfoDescribesObjectsAndMaterials.ase", {}},
+        // "B" took object "A", now its own object, which gives counts but no lists; "C" as above.
+        {written + "AseSceneImport.AddsObjectsInFileOrderWithCarriedOverMaterials.ase",
+         Joined(Dropped("scene import"),
+                {{8, "mesh import \"B\"", "*"}, {8, "mesh import \"C\"", "colour"}})},
+        {written + "AseSceneImport.BlockWithoutCountsIsStillAddedAndCounted.ase", {}},
+        {written + "AseSceneImport.MaterialRules-1.ase", {}},
+        {written + "AseSceneImport.MaterialRules-2.ase", {}},
+        {written + "AseSceneImport.MaterialRules-3.ase", {}},
+        {written + "AseSceneImport.MaterialRules-4.ase", {}},
+        {written + "AseSceneImport.MaterialRules-5.ase", {}},
+        {written + "AseSceneImport.MaterialRules-6.ase", {}},
+        {written + "AseSceneImport.MeshesAreReleasedWithTheScene.ase", {}},
+        {written + "AseSceneImport.OnlyGeometricObjectsAreImported.ase",
+         NoGeometricObject({"Camera01", "Dummy01", "Line01", "Omni01"})},
+        // The line of the reason is that of object "X", no longer that of a "*MESH_VERTEX".
+        {written + "AseSceneImport.WalkEndsAtAnObjectWithoutAnEndingBlock-1.ase",
+         NoGeometricObject({"X"})},
+        {written + "AseSceneImport.WalkEndsAtAnObjectWithoutAnEndingBlock-2.ase", {kCutObject}},
+        {"fuzz/corpus/fuzz_ase_mesh/box.ase", {kNormalsFromFaces}},
         {"fuzz/corpus/fuzz_ase_mesh/grid.ase", {}},
-        {"fuzz/corpus/fuzz_ase_mesh/hostile.ase", {}},
-        {"fuzz/corpus/fuzz_ase_mesh/quirks.ase", {}},
-        {"fuzz/corpus/fuzz_ase_scene/box.ase", {}},
+        {"fuzz/corpus/fuzz_ase_mesh/hostile.ase", {kCutObject}},
+        // Three faces announced, two entries, one refused; *MATERIAL_REF 1 after *TM_ANIMATION.
+        {"fuzz/corpus/fuzz_ase_mesh/quirks.ase", Joined(Dropped(""), {kReferenceBehindBlock})},
+        {"fuzz/corpus/fuzz_ase_scene/box.ase", {kNormalsFromFaces}},
         {"fuzz/corpus/fuzz_ase_scene/grid.ase", {}},
-        {"fuzz/corpus/fuzz_ase_scene/hostile.ase", {}},
-        {"fuzz/corpus/fuzz_ase_scene/quirks.ase", {}},
+        {"fuzz/corpus/fuzz_ase_scene/hostile.ase", {kCutObject}},
+        {"fuzz/corpus/fuzz_ase_scene/quirks.ase", Joined(Dropped(""), {kReferenceBehindBlock})},
     };
     return files;
 }
@@ -380,7 +425,7 @@ std::vector<GeneratedGolden> Generated() {
     large.rows = 90;
     return {
         {{"generated/plain", {}}, plain},
-        {{"generated/bare", {}}, bare},
+        {{"generated/bare", {kNormalsFromFaces}}, bare},
         {{"generated/wide", {}}, wide},
         {{"generated/large", {}}, large},
     };
