@@ -347,6 +347,10 @@ const std::vector<Golden>& Files() {
     const std::string written = "fixtures/ase/written/";
     static const std::vector<Golden> files = {
         {"fixtures/ase/ThreeCubesGreen.ASE", {kNormalsFromFaces}},
+        // Written after the mends, in the layouts of three kinds of exporter.
+        {"fixtures/ase/padded.ase", {}},
+        {"fixtures/ase/spaces.ase", {}},
+        {"fixtures/ase/tabs.ase", {}},
         {"fixtures/ase/anim2.ASE",
          NoGeometricObject({"Camera01", "Camera01.Target", "FDirect01", "FDirect02", "Sky01"})},
         // The second object gives counts but no lists.
