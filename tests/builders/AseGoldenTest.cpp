@@ -396,11 +396,17 @@ const std::vector<Golden>& Files() {
         {"fuzz/corpus/fuzz_ase_mesh/box.ase", {kNormalsFromFaces}},
         {"fuzz/corpus/fuzz_ase_mesh/grid.ase", {}},
         {"fuzz/corpus/fuzz_ase_mesh/hostile.ase", {kCutObject}},
+        {"fuzz/corpus/fuzz_ase_mesh/nested.ase", {}},  // seeds written after the mends
+        {"fuzz/corpus/fuzz_ase_mesh/short-faces.ase", {}},
+        {"fuzz/corpus/fuzz_ase_mesh/tabs.ase", {}},
         // Three faces announced, two entries, one refused; *MATERIAL_REF 1 after *TM_ANIMATION.
         {"fuzz/corpus/fuzz_ase_mesh/quirks.ase", Joined(Dropped(""), {kReferenceBehindBlock})},
         {"fuzz/corpus/fuzz_ase_scene/box.ase", {kNormalsFromFaces}},
         {"fuzz/corpus/fuzz_ase_scene/grid.ase", {}},
         {"fuzz/corpus/fuzz_ase_scene/hostile.ase", {kCutObject}},
+        {"fuzz/corpus/fuzz_ase_scene/nested.ase", {}},  // seeds written after the mends
+        {"fuzz/corpus/fuzz_ase_scene/short-faces.ase", {}},
+        {"fuzz/corpus/fuzz_ase_scene/tabs.ase", {}},
         {"fuzz/corpus/fuzz_ase_scene/quirks.ase", Joined(Dropped(""), {kReferenceBehindBlock})},
     };
     return files;
