@@ -55,18 +55,8 @@ void ExpectSameCorners(const aiScene* scene, const std::string& name, const Mesh
 }
 
 TEST(AseCrossCheck, EveryFaceCornerAgreesWithAssimp) {
-    asegen::GridShape plain;
-    plain.columns = 7;
-    plain.rows = 5;
-    plain.objects = 3;
-    plain.materials = 2;
-    asegen::GridShape bare = plain;
-    bare.textureFaces = false;
-    bare.normals = false;
-    asegen::GridShape wide;
-    wide.columns = 110;
-    wide.rows = 100;  // indices beyond four digits
-    for (const asegen::GridShape& grid : {plain, bare, wide}) {
+    for (const asegen::NamedGrid& named : asegen::CrossCheckGrids()) {
+        const asegen::GridShape& grid = named.shape;
         const std::string path = asetest::WriteFile("cross.ase", asegen::Generate(grid));
         Assimp::Importer importer;
         const aiScene* theirs = importer.ReadFile(path, 0);

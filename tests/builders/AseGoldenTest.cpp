@@ -419,26 +419,19 @@ struct GeneratedGolden {
 };
 
 std::vector<GeneratedGolden> Generated() {
-    asegen::GridShape plain;
-    plain.columns = 7;
-    plain.rows = 5;
-    plain.objects = 3;
-    plain.materials = 2;
-    asegen::GridShape bare = plain;
-    bare.textureFaces = false;
-    bare.normals = false;
-    asegen::GridShape wide;
-    wide.columns = 110;
-    wide.rows = 100;
+    std::vector<GeneratedGolden> grids;
+    for (const asegen::NamedGrid& named : asegen::CrossCheckGrids()) {
+        std::vector<Allowed> allowed;
+        if (!named.shape.normals) {
+            allowed.push_back(kNormalsFromFaces);
+        }
+        grids.push_back({{std::string("generated/") + named.name, allowed}, named.shape});
+    }
     asegen::GridShape large;
     large.columns = 120;
     large.rows = 90;
-    return {
-        {{"generated/plain", {}}, plain},
-        {{"generated/bare", {kNormalsFromFaces}}, bare},
-        {{"generated/wide", {}}, wide},
-        {{"generated/large", {}}, large},
-    };
+    grids.push_back({{"generated/large", {}}, large});
+    return grids;
 }
 
 TEST(AseGolden, EveryFileImportsAsBeforeButForTheMendsNamed) {
