@@ -1,6 +1,8 @@
 // Internal interface of the ASE importers. The format is not parsed as a grammar: the importers
-// read the file into one text, cut out mesh blocks by brace matching, and find every value by an
+// read the file into one text, cut out blocks by brace matching, and find every value by an
 // exact, case-sensitive substring search for its keyword, reading it with a scanning pattern.
+// A value that belongs to a block (an object's material reference, a material's colour) is
+// looked for at that block's own level, so that the blocks nested in it neither hide nor lend it.
 //
 // Pattern conventions (those of C's formatted scanning, but always in the C locale): a space or
 // tab in a pattern matches any run of white space, including none; "%d" reads a signed decimal

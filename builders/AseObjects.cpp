@@ -124,8 +124,8 @@ std::vector<std::optional<Colour>> ReadMaterialColours(std::string_view text,
 namespace {
 
 // The quoted value after "*NODE_NAME" in [from, end): up to the closing quote or the line end.
-// at receives where the value starts.
-std::string ReadNodeName(const char* from, const char* end, const char** at) {
+// at, if given, receives where the value starts.
+std::string ReadNodeName(const char* from, const char* end, const char** at = nullptr) {
     const char* hit = Find(from, end, kNodeName);
     if (hit == nullptr) {
         return {};
@@ -141,7 +141,9 @@ std::string ReadNodeName(const char* from, const char* end, const char** at) {
     while (p < end && *p != '"' && *p != '\n') {
         ++p;
     }
-    *at = nameStart;
+    if (at != nullptr) {
+        *at = nameStart;
+    }
     return std::string(nameStart, p);
 }
 
@@ -195,14 +197,13 @@ std::optional<GeomObject> NextGeomObject(std::string_view text, const char* from
     }
     GeomObject object;
     object.start = opening->hit;
-    const char* nameAt = nullptr;
     const std::optional<BlockOpening> mesh = FindBlockOpening(opening->body, end, kMesh);
     if (!mesh) {
-        object.name = ReadNodeName(opening->hit, end, &nameAt);
+        object.name = ReadNodeName(opening->hit, end);
         object.closed = MatchBlock(opening->body, end).has_value();
         return object;
     }
-    object.name = ReadNodeName(opening->hit, mesh->hit, &nameAt);
+    object.name = ReadNodeName(opening->hit, mesh->hit);
     object.mesh = MatchBlock(mesh->body, end);
     if (!object.mesh) {
         object.closed = false;
