@@ -218,6 +218,10 @@ int PrintAseInfo(const char* path) {
             diagnostics.Warn("object " + std::to_string(objects) + ": " + warning);
         }
         diagnostics.unlistedWarnings += objectDiagnostics.unlistedWarnings;
+        if (!object->closed) {
+            diagnostics.WarnAt(text, object->start,
+                               ase::CutObjectMessage(objects, *object) + " after its mesh block");
+        }
         ++objects;
     }
     std::printf("geometric objects: %zu\n", objects);
