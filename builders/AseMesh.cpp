@@ -2,7 +2,8 @@
 // Each list is read in one forward pass: every entry is searched just after the previous hit, and
 // a hit counts as an entry whatever follows it, so a list shorter than its count runs on into
 // later keywords with the same beginning, whose lines then fail the pattern and contribute
-// nothing.
+// nothing. Face entries alone are taken within their list's block: a face that no entry sets is
+// dropped rather than drawn at vertex 0.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
