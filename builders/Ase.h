@@ -1,6 +1,8 @@
 // Internal interface of the ASE importers. The format is not parsed as a grammar: the importers
-// read the file into one text, cut out mesh blocks by brace matching, and find every value by an
+// read the file into one text, cut out blocks by brace matching, and find every value by an
 // exact, case-sensitive substring search for its keyword, reading it with a scanning pattern.
+// A value that belongs to a block (an object's material reference, a material's colour) is
+// looked for at that block's own level, so that the blocks nested in it neither hide nor lend it.
 //
 // Pattern conventions (those of C's formatted scanning, but always in the C locale): a space or
 // tab in a pattern matches any run of white space, including none; "%d" reads a signed decimal
@@ -11,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +32,9 @@ class Diagnostics {
 public:
     static constexpr std::size_t kMaxWarnings = 20;
 
-    std::string error;                  // why the import failed; empty when it did not
+    // Why the import failed; empty when it did not. The scene import also sets it when the text
+    // ends inside an object, beside the objects before it that it added.
+    std::string error;
     std::vector<std::string> warnings;  // values that were refused while the import went on
     std::size_t unlistedWarnings = 0;   // warnings beyond the first kMaxWarnings
 
@@ -168,49 +173,135 @@ const char* Scan(const char* at, const char* end, const Pattern& pattern, Values
 constexpr std::size_t kSmallCount = std::size_t{1} << 16;
 bool CountFits(int count, std::string_view text, std::string_view entryKeyword);
 
-// The file's material list: the i-th "*MATERIAL_DIFFUSE" after "*MATERIAL_COUNT" gives colour i
-// (alpha 1). Empty when there is no list, no readable count above 0, or a count larger than the
-// text could hold. Holds only as many colours as entries were found, at most the count.
-std::vector<Colour> ReadMaterialColours(std::string_view text, Diagnostics* diagnostics = nullptr);
+// Blocks -----------------------------------------------------------------------------------------
+// Exporters lay out a block's opening line differently: "*MESH {" (3ds-style and single-space
+// exporters), "*MESH\t{" and "*MATERIAL\t0\t{" (tab-separated exporters).
 
-// Where one object's mesh block lies in the text.
-struct MeshBlock {
-    std::string_view body;        // between "*MESH {" and its matching "}", both excluded
-    const char* after = nullptr;  // just past the matching "}"
+// The body of the block that opens at hit: keyword, any run of spaces and tabs, with index an
+// int and another such run, then "{". Returns just past the "{", or null when the text at hit is
+// not such an opening (so "*MESH" does not open at "*MESH_VERTEX_LIST {").
+const char* OpenBlockAt(const char* hit, const char* end, std::string_view keyword,
+                        int* index = nullptr);
+
+struct BlockOpening {
+    const char* hit = nullptr;   // the keyword
+    const char* body = nullptr;  // just past the "{"
+};
+// The first opening of a keyword's block (without index) in [from, end).
+std::optional<BlockOpening> FindBlockOpening(const char* from, const char* end,
+                                             std::string_view keyword);
+
+// The first hit of keyword in [from, end) at the level of from, that is outside every block that
+// opens after from; with wordEnd, only a hit that a space or tab follows. Null when a "}" closes
+// that level first, or at end.
+const char* FindAtLevel(const char* from, const char* end, std::string_view keyword,
+                        bool wordEnd = false);
+
+// A block's text between its "{" and the "}" that closes it, both excluded.
+struct Block {
+    std::string_view body;
+    const char* after = nullptr;  // just past the closing "}"
 };
 
-// Brace matching from blockStart (just after an opening "{"): the block up to the "}" that closes
-// it, or nothing when the text ends first.
-std::optional<MeshBlock> MatchMeshBlock(std::string_view text, const char* blockStart);
+// Brace matching from blockStart (just after an opening "{") in [blockStart, end): the block up
+// to the "}" that closes it, or nothing when end comes first.
+std::optional<Block> MatchBlock(const char* blockStart, const char* end);
 
-// The material reference given right after a mesh block: "*MATERIAL_REF %d" found before the next
-// "}" that follows the block. Nothing when the object gives none there.
-std::optional<int> ReadMaterialReference(std::string_view text, const MeshBlock& block);
+// Materials --------------------------------------------------------------------------------------
 
-// Finds the object: the first "*GEOMOBJECT", then objectName from there (a plain substring, so an
-// empty name matches at once), then the first "*MESH {" after the name. Returns the block, or
-// nothing (with the reason). materialReference is set only when the object gives one. The block
-// is a view into text: every later search is bounded by its end, which is what a NUL-terminated
-// copy would give, without copying the largest part of the file.
-std::optional<MeshBlock> FindMeshBlock(const char* objectName, std::string_view text,
-                                       int& materialReference, Diagnostics* diagnostics = nullptr);
+// The "*MATERIAL_COUNT" value found after "*MATERIAL_LIST", and where its keyword ends; nothing
+// when either keyword is missing or the number unreadable.
+struct MaterialCount {
+    int count = 0;
+    const char* after = nullptr;
+};
+std::optional<MaterialCount> FindMaterialCount(std::string_view text);
+
+// The file's colour count as the scene import reads it: 0 when there is none or it is unreadable.
+int ReadMaterialCount(std::string_view text);
+
+// Colour k (alpha 1) of the material list, for k below count: the "*MATERIAL_DIFFUSE" line of the
+// block "*MATERIAL k {" of the list, at that block's own level, so that the colours of its
+// sub-materials shift no later material. None for a material without such a block or line, or
+// with an unreadable one (warned).
+std::vector<std::optional<Colour>> ColoursByMaterial(std::string_view text, int count,
+                                                     Diagnostics* diagnostics = nullptr);
+
+// The single-object import's colours: ColoursByMaterial for the count, or empty when there is no
+// list, no readable count above 0, or a count larger than the text could hold.
+std::vector<std::optional<Colour>> ReadMaterialColours(std::string_view text,
+                                                       Diagnostics* diagnostics = nullptr);
+
+// Objects ----------------------------------------------------------------------------------------
+
+// One geometric object of the file, as both imports walk them: a "*GEOMOBJECT {" block with the
+// first "*MESH {" block after its opening.
+struct GeomObject {
+    const char* start = nullptr;  // the "*GEOMOBJECT" hit
+    std::string name;             // the first "*NODE_NAME" value before the mesh block, if any
+    std::optional<Block> mesh;    // none when the text ends before the mesh block closes
+    // "*MATERIAL_REF" (any space or tab after it) at the object's own level: after the mesh
+    // block, or else before it; nested blocks such as an animation block are skipped. When the
+    // mesh block lies outside the object's own level (an object without a mesh of its own takes
+    // the next one), the reference after the mesh block before the next "}".
+    std::optional<int> materialReference;
+    bool closed = true;  // false when the text ends inside the object
+};
+
+// The next object at or after from. Nothing when no further "*GEOMOBJECT {" opens, or when an
+// object that closes has no "*MESH {" after its opening. An object that the text ends inside
+// before its mesh block closes comes without a mesh: nothing after it can be read.
+std::optional<GeomObject> NextGeomObject(std::string_view text, const char* from);
+
+// Finds the object whose "*NODE_NAME" holds objectName (a plain substring, so an empty name is
+// the first object) and returns its mesh block, or nothing (with the reason).
+// materialReference is set only when the object gives one. The block is a view into text: every
+// later search is bounded by its end, which is what a NUL-terminated copy would give, without
+// copying the largest part of the file.
+std::optional<Block> FindMeshBlock(const char* objectName, std::string_view text,
+                                   int& materialReference, Diagnostics* diagnostics = nullptr);
+
+// Why the walk stopped at object number `number`, which the text ends inside.
+std::string CutObjectMessage(std::size_t number, const GeomObject& object);
+
+// Mesh blocks ------------------------------------------------------------------------------------
+
+// Which face of the mesh each face of the file became. Faces of the file's count that no entry
+// of the face list sets are dropped, so the face indices that texture faces and face normals
+// give, which name the file's faces, go through this.
+struct FaceNumbering {
+    std::size_t announced = 0;        // the file's face count
+    std::vector<std::int32_t> kept;  // file face -> mesh face, -1 when dropped; empty: the same
+    // The mesh face of file face index; -1 when it was dropped or is not below announced.
+    std::int64_t Of(int index) const;
+};
 
 // The section readers of a mesh block; all searches run inside block. ReadVertices and ReadFaces
 // fail when their count is missing, unreadable, zero, negative or larger than the block could
 // hold; they then leave their arrays and count as they were. Entries whose index lies outside
-// their array are ignored, and so is a face naming a vertex outside the vertex array.
+// their array are ignored, and so is a face naming a vertex outside the vertex array. Face
+// entries are read within the face list's block.
 bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
-bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
-void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
-// Returns, per face, whether the block gave its face normal.
-std::vector<bool> ReadNormals(Mesh& mesh, std::string_view block,
-                              Diagnostics* diagnostics = nullptr);
+bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
+               Diagnostics* diagnostics = nullptr);
+void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumbering& numbering,
+                            Diagnostics* diagnostics = nullptr);
+// Every "*MESH_FACENORMAL" and "*MESH_VERTEXNORMAL" of the normals section by the index it
+// names, in whichever order the lines come. Returns, per face, whether the block gave its face
+// normal; nothing when the block has no normals section.
+std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
+                                             const FaceNumbering& numbering,
+                                             Diagnostics* diagnostics = nullptr);
 
 // The four readers in order, then the geometric normal (right-hand rule, unit length; zero for a
-// degenerate face) for every face whose normal the block does not give. Faces kept from an
-// earlier content that name a vertex beyond the new vertex array become (0, 0, 0). Does not build
-// the topology. False when the vertex or face count is unusable.
+// degenerate face) for every face whose normal the block does not give; without a normals
+// section, every vertex used by a face also gets the normalised, angle-weighted sum of its
+// faces' geometric normals. Faces kept from an earlier content that name a vertex beyond the new
+// vertex array become (0, 0, 0). Does not build the topology. False when the vertex or face
+// count is unusable.
 bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
+
+// Imports ----------------------------------------------------------------------------------------
 
 // Mesh::ImportASE on a text already read, from its step 2 on.
 bool ImportMesh(Mesh& mesh, const char* objectName, std::string_view text,
@@ -222,20 +313,5 @@ bool ImportMeshFile(Mesh& mesh, const char* objectName, const char* fileName,
 
 // Prefixes "fileName: " to the error and to the warnings from index firstWarning on.
 void NameFileMessages(Diagnostics* diagnostics, const char* fileName, std::size_t firstWarning);
-
-// The objects of a file in file order, as the scene import walks them: each "*GEOMOBJECT {" with
-// its mesh block. Used by the scene import and by tools that describe a file.
-struct GeomObject {
-    const char* start = nullptr;  // the "*GEOMOBJECT {" hit
-    MeshBlock block;
-    std::optional<int> materialReference;
-    std::string name;  // the first "*NODE_NAME" value inside the object, if any
-};
-// The next object at or after from; nothing when the walk ends (no further "*GEOMOBJECT {", no
-// "*MESH {" after it, or a block that the text ends inside).
-std::optional<GeomObject> NextGeomObject(std::string_view text, const char* from);
-
-// The file's colour count as the scene import reads it: 0 when there is none or it is unreadable.
-int ReadMaterialCount(std::string_view text);
 
 }  // namespace ase

@@ -1,8 +1,10 @@
-// Single-object ASE import: the material list, the object's mesh block and its four sections.
+// Single-object ASE import and the four sections of a mesh block, which the scene import shares.
 // Each list is read in one forward pass: every entry is searched just after the previous hit, and
 // a hit counts as an entry whatever follows it, so a list shorter than its count runs on into
 // later keywords with the same beginning, whose lines then fail the pattern and contribute
-// nothing.
+// nothing. Face entries alone are taken within their list's block: a face that no entry sets is
+// dropped rather than drawn at vertex 0.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -13,12 +15,6 @@
 namespace ase {
 namespace {
 
-constexpr std::string_view kGeomObject = "*GEOMOBJECT";
-constexpr std::string_view kMeshStart = "*MESH {";
-constexpr std::string_view kMaterialList = "*MATERIAL_LIST";
-constexpr std::string_view kMaterialCount = "*MATERIAL_COUNT";
-constexpr std::string_view kMaterialDiffuse = "*MATERIAL_DIFFUSE";
-constexpr std::string_view kMaterialRef = "*MATERIAL_REF ";
 constexpr std::string_view kNumVertex = "*MESH_NUMVERTEX";
 constexpr std::string_view kVertexList = "*MESH_VERTEX_LIST";
 constexpr std::string_view kVertex = "*MESH_VERTEX";
@@ -40,7 +36,6 @@ constexpr Pattern kNumber = "%d";
 constexpr Pattern kVertexLine = "*MESH_VERTEX\t%d\t%f\t%f\t%f";
 constexpr Pattern kFaceLine = "*MESH_FACE %d:    A: %d B: %d C: %d";
 constexpr Pattern kFaceLineWithoutColon = "*MESH_FACE %d    A: %d B: %d C: %d";
-constexpr Pattern kDiffuseLine = "*MATERIAL_DIFFUSE %f\t%f\t%f";
 constexpr Pattern kNumTVertexLine = "*MESH_NUMTVERTEX %d";
 constexpr Pattern kTVertLine = "*MESH_TVERT %d\t%f\t%f";
 constexpr Pattern kNumTVFacesLine = "*MESH_NUMTVFACES %d";
@@ -66,8 +61,6 @@ void Warn(Diagnostics* diagnostics, std::string_view text, const char* at, const
 }
 
 std::string Range(std::size_t size) { return "0.." + std::to_string(size) + "-1"; }
-
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 // A count read with "%d" right after its keyword. Fails with the reason when the keyword is
 // missing, the number unreadable or not positive, or more entries than the text could hold.
@@ -120,6 +113,55 @@ const char* ScanFace(const char* hit, const char* end, int& face, int& a, int& b
 // after its hit when it did not match.
 const char* NextFrom(const char* hit, const char* stop) { return stop != nullptr ? stop : hit + 1; }
 
+// The hits of two keywords in file order, as if each were searched from just after the previous
+// hit of either: neither keyword begins the other, so no two hits overlap. The entry after an
+// entry usually starts the next line, which is checked before anything is searched; a search for
+// one keyword also stays valid until the cursor passes its hit. So both lists cost about one pass
+// together, in whichever order the file gives them.
+class NextOfTwo {
+public:
+    NextOfTwo(const char* from, const char* end, std::string_view first, std::string_view second)
+        : end_(end), keywords_{first, second} {
+        Advance(from);
+    }
+    const char* Hit() const { return hit_; }
+    bool IsFirst() const { return kind_ == 0; }
+    // The next hit at or after from.
+    void Advance(const char* from) {
+        const char* p = from;
+        while (p < end_ && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
+            ++p;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (static_cast<std::size_t>(end_ - p) >= keywords_[k].size() &&
+                std::memcmp(p, keywords_[k].data(), keywords_[k].size()) == 0) {
+                hit_ = p;
+                kind_ = k;
+                return;
+            }
+        }
+        hit_ = nullptr;
+        for (int k = 0; k < 2; ++k) {
+            if (!done_[k] && (next_[k] == nullptr || next_[k] < from)) {
+                next_[k] = Find(from, end_, keywords_[k]);
+                done_[k] = next_[k] == nullptr;
+            }
+            if (!done_[k] && (hit_ == nullptr || next_[k] < hit_)) {
+                hit_ = next_[k];
+                kind_ = k;
+            }
+        }
+    }
+
+private:
+    const char* end_;
+    std::string_view keywords_[2];
+    const char* next_[2] = {nullptr, nullptr};
+    bool done_[2] = {false, false};
+    const char* hit_ = nullptr;
+    int kind_ = 0;
+};
+
 bool InRange(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
@@ -160,6 +202,53 @@ Vec3 GeometricNormal(const Mesh& mesh, const Face& face) {
     return Vec3(float(nx / length), float(ny / length), float(nz / length));
 }
 
+// For a mesh whose file gives no normals: each vertex that a face uses takes the sum of the unit
+// normals of its faces, each weighted by the face's angle at the vertex, then normalised. Angle
+// weights make the result independent of how a surface is cut into triangles (a cube corner gets
+// the diagonal whatever the diagonals of its sides); degenerate faces add nothing, and a vertex
+// whose sum is zero keeps its normal.
+void SmoothVertexNormals(Mesh& mesh) {
+    struct Sum {
+        double x = 0.0, y = 0.0, z = 0.0;
+    };
+    std::vector<Sum> sums(mesh.vertices.size());
+    for (const Face& face : mesh.faces) {
+        const std::uint32_t corners[3] = {face.vertex0, face.vertex1, face.vertex2};
+        Sum p[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vec3& q = mesh.vertices[corners[k]].position;
+            p[k] = Sum{q.x, q.y, q.z};
+        }
+        const Sum u{p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z};
+        const Sum v{p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z};
+        const Sum n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        const double twiceArea = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (!(twiceArea > 0.0) || !std::isfinite(twiceArea)) {
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const Sum& a = p[(k + 1) % 3];
+            const Sum& b = p[(k + 2) % 3];
+            const Sum e{a.x - p[k].x, a.y - p[k].y, a.z - p[k].z};
+            const Sum f{b.x - p[k].x, b.y - p[k].y, b.z - p[k].z};
+            // |e x f| is twice the area at every corner, so the angle is atan2(2A, e . f).
+            const double angle = std::atan2(twiceArea, e.x * f.x + e.y * f.y + e.z * f.z);
+            Sum& sum = sums[corners[k]];
+            sum.x += n.x / twiceArea * angle;
+            sum.y += n.y / twiceArea * angle;
+            sum.z += n.z / twiceArea * angle;
+        }
+    }
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        const Sum& sum = sums[i];
+        const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+        if (length > 0.0 && std::isfinite(length)) {
+            mesh.vertices[i].normal =
+                Vec3(float(sum.x / length), float(sum.y / length), float(sum.z / length));
+        }
+    }
+}
+
 }  // namespace
 
 bool CountFits(int count, std::string_view text, std::string_view entryKeyword) {
@@ -170,141 +259,6 @@ bool CountFits(int count, std::string_view text, std::string_view entryKeyword) 
     }
     const std::size_t n = static_cast<std::size_t>(count);
     return n <= kSmallCount || n <= text.size() / entryKeyword.size();
-}
-
-// Material list ----------------------------------------------------------------------------------
-
-namespace {
-
-// The "*MATERIAL_COUNT" value of the material list, and where its keyword ends.
-struct MaterialCount {
-    int count = 0;
-    const char* after = nullptr;
-};
-
-std::optional<MaterialCount> FindMaterialCount(std::string_view text) {
-    const char* list = Find(text.data(), End(text), kMaterialList);
-    if (list == nullptr) {
-        return std::nullopt;
-    }
-    const char* hit = Find(list + kMaterialList.size(), End(text), kMaterialCount);
-    if (hit == nullptr) {
-        return std::nullopt;
-    }
-    MaterialCount found;
-    found.after = hit + kMaterialCount.size();
-    if (!Scan(found.after, End(text), kNumber, found.count)) {
-        return std::nullopt;
-    }
-    return found;
-}
-
-}  // namespace
-
-int ReadMaterialCount(std::string_view text) {
-    const std::optional<MaterialCount> found = FindMaterialCount(text);
-    return found ? found->count : 0;
-}
-
-std::vector<Colour> ReadMaterialColours(std::string_view text, Diagnostics* diagnostics) {
-    std::vector<Colour> colours;
-    const std::optional<MaterialCount> found = FindMaterialCount(text);
-    if (!found || found->count < 1) {
-        return colours;
-    }
-    const std::string_view rest(found->after, static_cast<std::size_t>(End(text) - found->after));
-    if (!CountFits(found->count, rest, kMaterialDiffuse)) {
-        Warn(diagnostics, text, found->after,
-             "material count " + std::to_string(found->count) +
-                 " is more than the file could hold; material colours ignored");
-        return colours;
-    }
-    colours.reserve(static_cast<std::size_t>(found->count));
-    const char* from = found->after;
-    for (int i = 0; i < found->count; ++i) {
-        const char* hit = Find(from, End(text), kMaterialDiffuse);
-        if (hit == nullptr) {
-            break;
-        }
-        Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
-        float red = 0.0f, green = 0.0f, blue = 0.0f;
-        if (Scan(hit, End(text), kDiffuseLine, red, green, blue)) {
-            colour = Colour{red, green, blue, 1.0f};
-        } else {
-            Warn(diagnostics, text, hit,
-                 "unreadable diffuse colour of material " + std::to_string(i));
-        }
-        colours.push_back(colour);
-        from = hit + 1;
-    }
-    return colours;
-}
-
-// Mesh block -------------------------------------------------------------------------------------
-
-std::optional<MeshBlock> MatchMeshBlock(std::string_view text, const char* blockStart) {
-    assert(blockStart >= text.data() && blockStart <= End(text));
-    int depth = 1;
-    const char* p = blockStart;
-    while (const char* brace = FindEither(p, End(text), '{', '}')) {
-        depth += *brace == '{' ? 1 : -1;
-        if (depth == 0) {
-            MeshBlock block;
-            block.body = std::string_view(blockStart, static_cast<std::size_t>(brace - blockStart));
-            block.after = brace + 1;
-            return block;
-        }
-        p = brace + 1;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> ReadMaterialReference(std::string_view text, const MeshBlock& block) {
-    // The reference counts only before the next "}" (the end of the object when nothing is nested
-    // after the mesh), so the search need not look past it.
-    const char* limit = Find(block.after, End(text), "}");
-    if (limit == nullptr) {
-        return std::nullopt;
-    }
-    const char* hit = Find(block.after, limit, kMaterialRef);
-    int reference = 0;
-    if (hit == nullptr || !Scan(hit + kMaterialRef.size(), End(text), kNumber, reference)) {
-        return std::nullopt;
-    }
-    return reference;
-}
-
-std::optional<MeshBlock> FindMeshBlock(const char* objectName, std::string_view text,
-                                       int& materialReference, Diagnostics* diagnostics) {
-    assert(objectName != nullptr);
-    const char* object = Find(text.data(), End(text), kGeomObject);
-    if (object == nullptr) {
-        if (diagnostics != nullptr) {
-            diagnostics->Fail("no geometric object (*GEOMOBJECT) in the file");
-        }
-        return std::nullopt;
-    }
-    const char* name = Find(object, End(text), objectName);
-    if (name == nullptr) {
-        if (diagnostics != nullptr) {
-            diagnostics->Fail("object " + Quoted(objectName) + " not found");
-        }
-        return std::nullopt;
-    }
-    const char* mesh = Find(name, End(text), kMeshStart);
-    if (mesh == nullptr) {
-        Fail(diagnostics, text, name, "no mesh block (*MESH {) after " + Quoted(objectName));
-        return std::nullopt;
-    }
-    std::optional<MeshBlock> block = MatchMeshBlock(text, mesh + kMeshStart.size());
-    if (!block) {
-        Fail(diagnostics, text, mesh, "the file ends inside this mesh block");
-        return std::nullopt;
-    }
-    if (const std::optional<int> reference = ReadMaterialReference(text, *block)) {
-        materialReference = *reference;
-    }
-    return block;
 }
 
 // Section readers --------------------------------------------------------------------------------
@@ -346,53 +300,97 @@ bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) 
     return true;
 }
 
-bool ReadFaces(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
+std::int64_t FaceNumbering::Of(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= announced) {
+        return -1;
+    }
+    return kept.empty() ? index : kept[static_cast<std::size_t>(index)];
+}
+
+bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
+               Diagnostics* diagnostics) {
     int count = 0;
     if (!ReadCount(block, kNumFaces, kFace, "face", count, diagnostics)) {
         return false;
     }
-    mesh.faceNormals.resize(static_cast<std::size_t>(count));
-    mesh.faces.resize(static_cast<std::size_t>(count));
-    mesh.faceCount = static_cast<std::uint32_t>(count);
+    const std::size_t announced = static_cast<std::size_t>(count);
+    numbering.announced = announced;
+    numbering.kept.clear();
+    // Every face is set by an entry or dropped below, so nothing of an earlier content is kept.
+    mesh.faces.assign(announced, Face{});
+    std::vector<bool> set(announced, false);
 
     const char* list = Find(block.data(), End(block), kFaceList);
-    if (list == nullptr) {
-        Warn(diagnostics, block, block.data(), "mesh block has no face list");
-        return true;
-    }
     const std::size_t vertexCount = mesh.vertices.size();
-    const char* from = list + kFaceList.size();
     int found = 0;
-    for (; found < count; ++found) {
-        const char* hit = Find(from, End(block), kFace);
-        if (hit == nullptr) {
-            break;
+    if (list != nullptr) {
+        // Entries are taken within the list's block, so that a list shorter than its count does
+        // not run on into the "*MESH_FACENORMAL" lines after it.
+        const char* from = list + kFaceList.size();
+        const char* listEnd = End(block);
+        if (const char* body = OpenBlockAt(list, End(block), kFaceList)) {
+            if (const std::optional<Block> closed = MatchBlock(body, End(block))) {
+                listEnd = closed->after - 1;
+            }
         }
-        int index = 0, a = 0, b = 0, c = 0;
-        const char* stop = ScanFace(hit, End(block), index, a, b, c);
-        if (stop == nullptr) {
-            Warn(diagnostics, block, hit, "unreadable face entry");
-        } else if (!InRange(index, mesh.faces.size())) {
-            Warn(diagnostics, block, hit,
-                 "face " + std::to_string(index) + " outside " + Range(mesh.faces.size()));
-        } else if (!InRange(a, vertexCount) || !InRange(b, vertexCount) ||
-                   !InRange(c, vertexCount)) {
-            // Drawing and the silhouette search index the vertex array with these.
-            Warn(diagnostics, block, hit,
-                 "face " + std::to_string(index) + " names a vertex outside " + Range(vertexCount) +
-                     "; face ignored");
-        } else {
-            mesh.faces[static_cast<std::size_t>(index)] =
-                Face{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                     static_cast<std::uint32_t>(c)};
+        for (; found < count; ++found) {
+            const char* hit = Find(from, listEnd, kFace);
+            if (hit == nullptr) {
+                break;
+            }
+            int index = 0, a = 0, b = 0, c = 0;
+            const char* stop = ScanFace(hit, listEnd, index, a, b, c);
+            if (stop == nullptr) {
+                Warn(diagnostics, block, hit, "unreadable face entry");
+            } else if (!InRange(index, announced)) {
+                Warn(diagnostics, block, hit,
+                     "face " + std::to_string(index) + " outside " + Range(announced));
+            } else if (!InRange(a, vertexCount) || !InRange(b, vertexCount) ||
+                       !InRange(c, vertexCount)) {
+                // Drawing and the silhouette search index the vertex array with these.
+                Warn(diagnostics, block, hit,
+                     "face " + std::to_string(index) + " names a vertex outside " +
+                         Range(vertexCount) + "; face ignored");
+            } else {
+                const std::size_t face = static_cast<std::size_t>(index);
+                mesh.faces[face] = Face{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                                        static_cast<std::uint32_t>(c)};
+                set[face] = true;
+            }
+            from = NextFrom(hit, stop);
         }
-        from = NextFrom(hit, stop);
     }
-    NoteShortList(diagnostics, block, list, "face", found, count);
+
+    // Faces that no entry sets would be drawn as phantom faces at vertex 0: they are dropped.
+    const std::size_t setCount = static_cast<std::size_t>(std::count(set.begin(), set.end(), true));
+    if (list == nullptr) {
+        Warn(diagnostics, block, block.data(),
+             "mesh block has no face list; the " + std::to_string(announced) +
+                 " faces announced are dropped");
+    } else if (setCount < announced) {
+        Warn(diagnostics, block, list,
+             "the face list sets " + std::to_string(setCount) + " of the " +
+                 std::to_string(announced) + " faces announced; the other " +
+                 std::to_string(announced - setCount) + " are dropped");
+    }
+    if (setCount < announced) {
+        numbering.kept.assign(announced, -1);
+        std::size_t next = 0;
+        for (std::size_t face = 0; face < announced; ++face) {
+            if (set[face]) {
+                numbering.kept[face] = static_cast<std::int32_t>(next);
+                mesh.faces[next++] = mesh.faces[face];
+            }
+        }
+        mesh.faces.resize(setCount);
+    }
+    mesh.faceNormals.assign(setCount, Vec3(0.0f, 0.0f, 0.0f));
+    mesh.faceCount = static_cast<std::uint32_t>(setCount);
     return true;
 }
 
-void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
+void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumbering& numbering,
+                            Diagnostics* diagnostics) {
     const char* countHit = Find(block.data(), End(block), kNumTVertex);
     int count = 0;
     if (countHit == nullptr || !Scan(countHit, End(block), kNumTVertexLine, count) || count < 1) {
@@ -457,12 +455,17 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* dia
             Warn(diagnostics, block, hit, "unreadable texture face entry");
             continue;
         }
-        if (!InRange(face, mesh.faces.size())) {
+        if (!InRange(face, numbering.announced)) {
             Warn(diagnostics, block, hit,
-                 "texture face " + std::to_string(face) + " outside " + Range(mesh.faces.size()));
+                 "texture face " + std::to_string(face) + " outside " +
+                     Range(numbering.announced));
             continue;
         }
-        const Face& geometry = mesh.faces[static_cast<std::size_t>(face)];
+        const std::int64_t meshFace = numbering.Of(face);
+        if (meshFace < 0) {
+            continue;  // a dropped face, already warned of
+        }
+        const Face& geometry = mesh.faces[static_cast<std::size_t>(meshFace)];
         const std::uint32_t vertices[3] = {geometry.vertex0, geometry.vertex1, geometry.vertex2};
         for (int corner = 0; corner < 3; ++corner) {
             // Vertices are shared, not split: the last texture face naming a vertex decides.
@@ -483,54 +486,48 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, Diagnostics* dia
     }
 }
 
-std::vector<bool> ReadNormals(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
-    std::vector<bool> given(mesh.faceNormals.size(), false);
+std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
+                                             const FaceNumbering& numbering,
+                                             Diagnostics* diagnostics) {
     const char* section = Find(block.data(), End(block), kNormals);
     if (section == nullptr) {
-        return given;
+        return std::nullopt;
     }
-    const char* from = section + kNormals.size();
-    // Once a search for a vertex normal has failed, every later one fails too (they only move
-    // forward); remembering that keeps a block of face normals alone from costing n^2.
-    bool vertexNormalsLeft = true;
-    while (const char* faceHit = Find(from, End(block), kFaceNormal)) {
-        int face = 0;
+    std::vector<bool> given(mesh.faceNormals.size(), false);
+    // Some exporters follow each face normal with its three vertex normals, others give all face
+    // normals first: every entry of either kind is read in file order, by the index it names, so
+    // that the last vertex normal given for a vertex is the one it keeps.
+    const char* end = End(block);
+    NextOfTwo entries(section + kNormals.size(), end, kFaceNormal, kVertexNormal);
+    while (const char* hit = entries.Hit()) {
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        const char* faceStop = Scan(faceHit, End(block), kFaceNormalLine, face, x, y, z);
-        from = NextFrom(faceHit, faceStop);
-        if (faceStop == nullptr) {
-            Warn(diagnostics, block, faceHit, "unreadable face normal entry");
-        } else if (!InRange(face, mesh.faceNormals.size())) {
-            Warn(diagnostics, block, faceHit,
-                 "face normal " + std::to_string(face) + " outside " +
-                     Range(mesh.faceNormals.size()));
-        } else {
-            mesh.faceNormals[static_cast<std::size_t>(face)] = FromFileAxes(x, y, z);
-            given[static_cast<std::size_t>(face)] = true;
-        }
-        // The face normal's own line holds no vertex normal, so searching from its end is the
-        // same as searching from its hit.
-        const char* vertexFrom = from;
-        for (int k = 0; k < 3 && vertexNormalsLeft; ++k) {
-            const char* hit = Find(vertexFrom, End(block), kVertexNormal);
-            if (hit == nullptr) {
-                vertexNormalsLeft = false;
-                break;
+        int index = 0;
+        const char* stop = nullptr;
+        if (entries.IsFirst()) {
+            stop = Scan(hit, end, kFaceNormalLine, index, x, y, z);
+            if (stop == nullptr) {
+                Warn(diagnostics, block, hit, "unreadable face normal entry");
+            } else if (!InRange(index, numbering.announced)) {
+                Warn(diagnostics, block, hit,
+                     "face normal " + std::to_string(index) + " outside " +
+                         Range(numbering.announced));
+            } else if (const std::int64_t face = numbering.Of(index); face >= 0) {
+                mesh.faceNormals[static_cast<std::size_t>(face)] = FromFileAxes(x, y, z);
+                given[static_cast<std::size_t>(face)] = true;
             }
-            int vertex = 0;
-            const char* stop = Scan(hit, End(block), kVertexNormalLine, vertex, x, y, z);
-            vertexFrom = NextFrom(hit, stop);
-            from = vertexFrom;
+        } else {
+            stop = Scan(hit, end, kVertexNormalLine, index, x, y, z);
             if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable vertex normal entry");
-            } else if (!InRange(vertex, mesh.vertices.size())) {
+            } else if (!InRange(index, mesh.vertices.size())) {
                 Warn(diagnostics, block, hit,
-                     "vertex normal " + std::to_string(vertex) + " outside " +
+                     "vertex normal " + std::to_string(index) + " outside " +
                          Range(mesh.vertices.size()));
             } else {
-                mesh.vertices[static_cast<std::size_t>(vertex)].normal = FromFileAxes(x, y, z);
+                mesh.vertices[static_cast<std::size_t>(index)].normal = FromFileAxes(x, y, z);
             }
         }
+        entries.Advance(NextFrom(hit, stop));
     }
     return given;
 }
@@ -540,18 +537,23 @@ bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics
         if (!ReadVertices(mesh, block, diagnostics)) {
             return false;
         }
-        const bool facesRead = ReadFaces(mesh, block, diagnostics);
+        FaceNumbering numbering;
+        const bool facesRead = ReadFaces(mesh, block, numbering, diagnostics);
         EmptyFacesOutside(mesh, diagnostics);
         if (!facesRead) {
             return false;
         }
-        ReadTextureCoordinates(mesh, block, diagnostics);
-        const std::vector<bool> given = ReadNormals(mesh, block, diagnostics);
+        ReadTextureCoordinates(mesh, block, numbering, diagnostics);
+        const std::optional<std::vector<bool>> given = ReadNormals(mesh, block, numbering,
+                                                                   diagnostics);
         // Silhouettes need one usable normal per face, also for files that give none.
         for (std::size_t face = 0; face < mesh.faces.size(); ++face) {
-            if (!given[face]) {
+            if (!given || !(*given)[face]) {
                 mesh.faceNormals[face] = GeometricNormal(mesh, mesh.faces[face]);
             }
+        }
+        if (!given) {
+            SmoothVertexNormals(mesh);
         }
         return true;
     } catch (const std::bad_alloc&) {
@@ -568,16 +570,18 @@ bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics
 bool ImportMesh(Mesh& mesh, const char* objectName, std::string_view text,
                 Diagnostics* diagnostics) {
     assert(objectName != nullptr);
-    const std::vector<Colour> colours = ReadMaterialColours(text, diagnostics);
+    const std::vector<std::optional<Colour>> colours = ReadMaterialColours(text, diagnostics);
     int reference = 0;
-    const std::optional<MeshBlock> block = FindMeshBlock(objectName, text, reference, diagnostics);
+    const std::optional<Block> block = FindMeshBlock(objectName, text, reference, diagnostics);
     // The colour is taken before the block is looked at, so an import that fails to find its
     // block can still have set it.
-    if (InRange(reference, colours.size())) {
-        mesh.colour = colours[static_cast<std::size_t>(reference)];
-    } else if (!colours.empty() && diagnostics != nullptr) {
+    const std::size_t found = static_cast<std::size_t>(
+        std::count_if(colours.begin(), colours.end(), [](const auto& c) { return c.has_value(); }));
+    if (InRange(reference, colours.size()) && colours[static_cast<std::size_t>(reference)]) {
+        mesh.colour = *colours[static_cast<std::size_t>(reference)];
+    } else if (found > 0 && diagnostics != nullptr) {
         diagnostics->Warn("material " + std::to_string(reference) + " is not in the list of " +
-                          std::to_string(colours.size()) + " material colours");
+                          std::to_string(found) + " material colours");
     }
     if (!block) {
         return false;

@@ -9,63 +9,7 @@
 
 namespace {
 constexpr std::string_view kMaterialDiffuse = "*MATERIAL_DIFFUSE";
-constexpr ase::Pattern kDiffuseLine = "*MATERIAL_DIFFUSE %f\t%f\t%f";
 }  // namespace
-
-namespace ase {
-namespace {
-
-constexpr std::string_view kGeomObjectStart = "*GEOMOBJECT {";
-constexpr std::string_view kMeshStart = "*MESH {";
-constexpr std::string_view kNodeName = "*NODE_NAME";
-
-const char* End(std::string_view text) { return text.data() + text.size(); }
-
-// The quoted value after "*NODE_NAME" in [from, end): up to the closing quote or the line end.
-std::string ReadNodeName(const char* from, const char* end) {
-    const char* hit = Find(from, end, kNodeName);
-    if (hit == nullptr) {
-        return {};
-    }
-    const char* p = hit + kNodeName.size();
-    while (p < end && (*p == ' ' || *p == '\t')) {
-        ++p;
-    }
-    if (p == end || *p != '"') {
-        return {};
-    }
-    const char* nameStart = ++p;
-    while (p < end && *p != '"' && *p != '\n') {
-        ++p;
-    }
-    return std::string(nameStart, p);
-}
-
-}  // namespace
-
-std::optional<GeomObject> NextGeomObject(std::string_view text, const char* from) {
-    assert(from >= text.data() && from <= End(text));
-    const char* start = Find(from, End(text), kGeomObjectStart);
-    if (start == nullptr) {
-        return std::nullopt;
-    }
-    const char* mesh = Find(start, End(text), kMeshStart);
-    if (mesh == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<MeshBlock> block = MatchMeshBlock(text, mesh + kMeshStart.size());
-    if (!block) {
-        return std::nullopt;
-    }
-    GeomObject object;
-    object.start = start;
-    object.block = *block;
-    object.materialReference = ReadMaterialReference(text, *block);
-    object.name = ReadNodeName(start, mesh);
-    return object;
-}
-
-}  // namespace ase
 
 int Scene::ImportASE(const char* fileName) { return ImportASE(fileName, nullptr); }
 
@@ -81,7 +25,6 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
         return -1;
     }
     const std::string_view text = file->View();
-    const char* end = text.data() + text.size();
     if (diagnostics != nullptr) {
         diagnostics->SetOrigin(text.data());
     }
@@ -97,21 +40,12 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
     if (colourCount > 0) {
         materialColours.resize(static_cast<std::size_t>(colourCount),
                                Colour{1.0f, 1.0f, 1.0f, 1.0f});
-        // Searched from the start of the text: every diffuse colour of the file counts.
-        const char* from = text.data();
-        for (int i = 0; i < colourCount; ++i) {
-            const char* hit = ase::Find(from, end, kMaterialDiffuse);
-            if (hit == nullptr) {
-                break;
+        const std::vector<std::optional<Colour>> colours =
+            ase::ColoursByMaterial(text, colourCount, diagnostics);
+        for (std::size_t k = 0; k < colours.size(); ++k) {
+            if (colours[k]) {
+                materialColours[k] = *colours[k];
             }
-            float red = 0.0f, green = 0.0f, blue = 0.0f;
-            if (ase::Scan(hit, end, kDiffuseLine, red, green, blue)) {
-                materialColours[static_cast<std::size_t>(i)] = Colour{red, green, blue, 1.0f};
-            } else if (diagnostics != nullptr) {
-                diagnostics->WarnAt(text, hit,
-                                    "unreadable diffuse colour of material " + std::to_string(i));
-            }
-            from = hit + 1;
         }
     }
 
@@ -119,6 +53,15 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
     int added = 0;
     const char* from = text.data();
     while (const std::optional<ase::GeomObject> object = ase::NextGeomObject(text, from)) {
+        if (!object->mesh) {
+            // The walk ends at an object without a mesh block; when the text ends inside it, the
+            // objects not imported are a failure the caller must hear of.
+            if (!object->closed && diagnostics != nullptr) {
+                diagnostics->FailAt(text, object->start,
+                                    ase::CutObjectMessage(static_cast<std::size_t>(added), *object));
+            }
+            break;
+        }
         if (object->materialReference) {
             reference = *object->materialReference;
         }
@@ -139,7 +82,7 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
         if (sink != nullptr) {
             sink->SetOrigin(text.data());
         }
-        ase::ParseMeshBlock(*mesh, object->block.body, sink);
+        ase::ParseMeshBlock(*mesh, object->mesh->body, sink);
         if (sink != nullptr) {
             const std::string label = "object " + std::to_string(added) +
                                       (object->name.empty() ? "" : " \"" + object->name + "\"") +
@@ -155,9 +98,14 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
         if (colourCount > 0 && reference >= 0 && reference < colourCount) {
             mesh->colour = materialColours[static_cast<std::size_t>(reference)];
         }
+        if (!object->closed && diagnostics != nullptr) {
+            diagnostics->WarnAt(text, object->start,
+                                ase::CutObjectMessage(static_cast<std::size_t>(added), *object) +
+                                    " after its mesh block");
+        }
         AddMesh(mesh);
         ++added;
-        from = object->block.after;
+        from = object->mesh->after;
     }
 
     if (diagnostics != nullptr) {

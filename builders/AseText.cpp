@@ -519,4 +519,88 @@ const char* ScanOutputs(const char* at, const char* end, const Pattern& pattern,
     return p;
 }
 
+// Blocks -----------------------------------------------------------------------------------------
+
+namespace {
+const char* SkipBlanks(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t')) {
+        ++p;
+    }
+    return p;
+}
+}  // namespace
+
+const char* OpenBlockAt(const char* hit, const char* end, std::string_view keyword, int* index) {
+    assert(hit <= end);
+    if (static_cast<std::size_t>(end - hit) < keyword.size() ||
+        !SameBytes(hit, keyword.data(), keyword.size())) {
+        return nullptr;
+    }
+    const char* p = SkipBlanks(hit + keyword.size(), end);
+    if (index != nullptr) {
+        // ReadInt would skip line ends too: the index stands on the keyword's line.
+        if (p == end || !(IsDigit(*p) || *p == '-' || *p == '+') || !ReadInt(p, end, *index)) {
+            return nullptr;
+        }
+        p = SkipBlanks(p, end);
+    }
+    return p < end && *p == '{' ? p + 1 : nullptr;
+}
+
+std::optional<BlockOpening> FindBlockOpening(const char* from, const char* end,
+                                             std::string_view keyword) {
+    for (const char* hit = Find(from, end, keyword); hit != nullptr;
+         hit = Find(hit + 1, end, keyword)) {
+        if (const char* body = OpenBlockAt(hit, end, keyword)) {
+            return BlockOpening{hit, body};
+        }
+    }
+    return std::nullopt;
+}
+
+const char* FindAtLevel(const char* from, const char* end, std::string_view keyword,
+                        bool wordEnd) {
+    assert(from <= end);
+    int depth = 0;
+    const char* p = from;
+    while (true) {
+        const char* brace = FindEither(p, end, '{', '}');
+        const char* stretchEnd = brace != nullptr ? brace : end;
+        // Keywords hold no brace, so a hit in this stretch lies wholly at the current depth.
+        for (const char* hit = depth == 0 ? Find(p, stretchEnd, keyword) : nullptr;
+             hit != nullptr; hit = Find(hit + 1, stretchEnd, keyword)) {
+            const char* after = hit + keyword.size();
+            if (!wordEnd || (after < end && (*after == ' ' || *after == '\t'))) {
+                return hit;
+            }
+        }
+        if (brace == nullptr) {
+            return nullptr;
+        }
+        if (*brace == '{') {
+            ++depth;
+        } else if (depth-- == 0) {
+            return nullptr;  // the level of from closes
+        }
+        p = brace + 1;
+    }
+}
+
+std::optional<Block> MatchBlock(const char* blockStart, const char* end) {
+    assert(blockStart <= end);
+    int depth = 1;
+    const char* p = blockStart;
+    while (const char* brace = FindEither(p, end, '{', '}')) {
+        depth += *brace == '{' ? 1 : -1;
+        if (depth == 0) {
+            Block block;
+            block.body = std::string_view(blockStart, static_cast<std::size_t>(brace - blockStart));
+            block.after = brace + 1;
+            return block;
+        }
+        p = brace + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace ase

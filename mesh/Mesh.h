@@ -156,8 +156,8 @@ public:
 
     // Builders (builders/).
     void CreateBox(const Vec3& centre, float sizeX, float sizeY, float sizeZ);
-    // One object of an ASE export (builders/AseMesh.cpp): the mesh block after the first
-    // "*GEOMOBJECT" and the first match of objectName (a plain substring; "" is the first
+    // One object of an ASE export (builders/AseMesh.cpp): the mesh block of the first
+    // "*GEOMOBJECT {" whose "*NODE_NAME" holds objectName (a plain substring; "" is the first
     // object), positions and normals turned from Z-up to Y-up, colour from the object's material
     // (set even when the block then fails), then BuildTopology. False when the file cannot be
     // read, the object or its block is not found, or the block's vertex or face count is

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <assimp/Importer.hpp>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "mesh/Mesh.h"
 #include "scene/Scene.h"
 #include "tests/builders/AseGenerator.h"
+#include "tests/builders/AseLayoutCases.h"
 #include "tests/builders/AseTestSupport.h"
 
 namespace {
@@ -53,18 +55,8 @@ void ExpectSameCorners(const aiScene* scene, const std::string& name, const Mesh
 }
 
 TEST(AseCrossCheck, EveryFaceCornerAgreesWithAssimp) {
-    asegen::GridShape plain;
-    plain.columns = 7;
-    plain.rows = 5;
-    plain.objects = 3;
-    plain.materials = 2;
-    asegen::GridShape bare = plain;
-    bare.textureFaces = false;
-    bare.normals = false;
-    asegen::GridShape wide;
-    wide.columns = 110;
-    wide.rows = 100;  // indices beyond four digits
-    for (const asegen::GridShape& grid : {plain, bare, wide}) {
+    for (const asegen::NamedGrid& named : asegen::CrossCheckGrids()) {
+        const asegen::GridShape& grid = named.shape;
         const std::string path = asetest::WriteFile("cross.ase", asegen::Generate(grid));
         Assimp::Importer importer;
         const aiScene* theirs = importer.ReadFile(path, 0);
@@ -79,6 +71,43 @@ TEST(AseCrossCheck, EveryFaceCornerAgreesWithAssimp) {
             ASSERT_TRUE(single.ImportASE(name, path.c_str()));
             ExpectSameCorners(theirs, name, single);
         }
+    }
+}
+
+// The exporters' layouts (tabs everywhere, padded, single spaces) in the fixtures and in the
+// well-formed layout cases: both imports against Assimp, on positions and faces only (it works
+// out normals of its own and splits vertices per corner). The cases with a warning or an error
+// are left out: Assimp 5.2 crashes on a face list shorter than its count and stops on a cut text.
+TEST(AseCrossCheck, ExportersLayoutsAgreeWithAssimp) {
+    std::vector<std::string> paths;
+    for (const char* file : {"ase/tabs.ase", "ase/padded.ase", "ase/spaces.ase"}) {
+        paths.push_back(testsupport::FixturePath(file));
+    }
+    int n = 0;
+    for (const asetest::LayoutCase& c : asetest::LayoutCases()) {
+        if (c.warnings.empty() && c.sceneError.empty()) {
+            paths.push_back(asetest::WriteFile("cross-layout" + std::to_string(n++) + ".ase", c.text));
+        }
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Assimp::Importer importer;
+        const aiScene* theirs = importer.ReadFile(path, 0);
+        ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
+        Scene scene;
+        const int added = scene.ImportASE(path.c_str());
+        const std::optional<ase::Text> text = ase::ReadTextFile(path.c_str());
+        ASSERT_TRUE(text);
+        int k = 0;
+        for (std::optional<ase::GeomObject> object = ase::NextGeomObject(text->View(), text->data.get());
+             object && object->mesh; object = ase::NextGeomObject(text->View(), object->mesh->after)) {
+            ASSERT_LT(k, added);
+            ExpectSameCorners(theirs, object->name, *scene.meshes[static_cast<std::size_t>(k++)]);
+            Mesh single;
+            ASSERT_TRUE(single.ImportASE(object->name.c_str(), path.c_str()));
+            ExpectSameCorners(theirs, object->name, single);
+        }
+        EXPECT_EQ(k, added);
     }
 }
 
@@ -130,6 +159,62 @@ TEST(AseRealFiles, ThreeCubesTakeTheirMaterialColours) {
                                 {0.4000f, 0.6314f, 0.0f, 1.0f}};
     for (int k = 0; k < 3; ++k) {
         EXPECT_TRUE(asetest::SameColour(scene.meshes[k]->colour, expected[k])) << k;
+    }
+}
+
+// Without normals in the file, each corner of a box gets the diagonal away from its centre: the
+// three faces at a corner meet it at right angles, whatever the diagonals of the sides.
+TEST(AseRealFiles, BoxCornersWithoutNormalsPointAwayFromTheCentre) {
+    Mesh mesh;
+    ASSERT_TRUE(mesh.ImportASE("Quader01",
+                               testsupport::FixturePath("ase/ThreeCubesGreen.ASE").c_str()));
+    Vec3 centre(0.0f, 0.0f, 0.0f);
+    for (const Vertex& vertex : mesh.vertices) {
+        centre = Vec3(centre.x + vertex.position.x / 8, centre.y + vertex.position.y / 8,
+                      centre.z + vertex.position.z / 8);
+    }
+    const float third = 1.0f / std::sqrt(3.0f);
+    for (const Vertex& vertex : mesh.vertices) {
+        const Vec3& p = vertex.position;
+        const Vec3& n = vertex.normal;
+        EXPECT_NEAR(n.x, p.x > centre.x ? third : -third, 1e-6f);
+        EXPECT_NEAR(n.y, p.y > centre.y ? third : -third, 1e-6f);
+        EXPECT_NEAR(n.z, p.z > centre.z ? third : -third, 1e-6f);
+    }
+}
+
+// The exporters' layouts of the fixtures take the material each object names and the normals
+// the file gives: a tab after *MATERIAL_REF, sub-materials and an animation block before the
+// reference, face normals listed apart from the vertex normals.
+TEST(AseRealFiles, ExportersLayoutsTakeTheirMaterialsAndNormals) {
+    struct Case {
+        const char* file;
+        std::vector<Colour> colours;  // of the objects, in file order
+        std::size_t object;
+        Vec3 vertexNormal;  // of vertex 3 of that object
+    };
+    const Case cases[] = {
+        {"ase/tabs.ase",
+         {{0.501961f, 0.439216f, 0.376471f, 1.0f}, {0.250980f, 0.501961f, 0.188235f, 1.0f}},
+         1,
+         Vec3(0.0f, 0.5547f, 0.83205f)},  // given after all the face normals
+        {"ase/padded.ase",
+         {{0.7490f, 0.5765f, 0.1647f, 1.0f}, {0.5882f, 0.5882f, 0.5882f, 1.0f}},
+         0,
+         Vec3(-0.8321f, 0.5547f, 0.0f)},  // the last vertex normal given for it, of face 5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = testsupport::FixturePath(c.file);
+        Scene scene;
+        ase::Diagnostics diagnostics;
+        ASSERT_EQ(scene.ImportASE(path.c_str(), &diagnostics), int(c.colours.size()));
+        EXPECT_TRUE(diagnostics.warnings.empty() && diagnostics.error.empty());
+        for (std::size_t k = 0; k < c.colours.size(); ++k) {
+            EXPECT_TRUE(asetest::SameColour(scene.meshes[k]->colour, c.colours[k])) << k;
+        }
+        asetest::ExpectVec3(scene.meshes[c.object]->vertices[3].normal, c.vertexNormal.x,
+                            c.vertexNormal.y, c.vertexNormal.z);
     }
 }
 

@@ -173,4 +173,19 @@ std::string Generate(const GridShape& grid) {
     return out.text;
 }
 
+std::vector<NamedGrid> CrossCheckGrids() {
+    GridShape plain;
+    plain.columns = 7;
+    plain.rows = 5;
+    plain.objects = 3;
+    plain.materials = 2;
+    GridShape bare = plain;
+    bare.textureFaces = false;
+    bare.normals = false;
+    GridShape wide;
+    wide.columns = 110;
+    wide.rows = 100;
+    return {{"plain", plain}, {"bare", bare}, {"wide", wide}};
+}
+
 }  // namespace asegen

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace asegen {
 
@@ -21,5 +22,14 @@ int FaceCount(const GridShape& grid);    // per object
 
 // The file text. Positions are in the file's Z-up axes, with four decimals as exporters write.
 std::string Generate(const GridShape& grid);
+
+// The grids the import is checked on against Assimp: "plain" (7 x 5 cells, three objects, two
+// materials), "bare" (the same without texture faces and normals) and "wide" (indices beyond
+// four digits).
+struct NamedGrid {
+    const char* name;
+    GridShape shape;
+};
+std::vector<NamedGrid> CrossCheckGrids();
 
 }  // namespace asegen

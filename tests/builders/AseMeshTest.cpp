@@ -30,7 +30,9 @@ TEST(AseParseMesh, ConvertsPositionsAndNormalsFromZUp) {
     ASSERT_TRUE(
         mesh.ParseASEMesh("*MESH_NUMVERTEX 4\n*MESH_NUMFACES 4\n"
                           "*MESH_VERTEX_LIST {\n*MESH_VERTEX 3\t1.0\t2.0\t3.0\n}\n"
-                          "*MESH_FACE_LIST {\n}\n"
+                          "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n"
+                          "*MESH_FACE 1: A: 0 B: 1 C: 2\n*MESH_FACE 2: A: 0 B: 1 C: 2\n"
+                          "*MESH_FACE 3: A: 0 B: 1 C: 2\n}\n"
                           "*MESH_NORMALS {\n"
                           "*MESH_FACENORMAL 3\t1.0\t2.0\t3.0\n"
                           "\t*MESH_VERTEXNORMAL 0\t0.0\t1.0\t0.0\n"
@@ -49,7 +51,7 @@ TEST(AseParseMesh, ConvertsPositionsAndNormalsFromZUp) {
 
 struct FaceLine {
     const char* line;
-    bool read;  // face 1 = (0, 1, 2) when read, else stays (0, 0, 0)
+    bool read;  // face 1 = (0, 1, 2) when read, else dropped
 };
 
 TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
@@ -71,14 +73,17 @@ TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
         const std::string block =
             std::string(
                 "*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n}\n"
-                "*MESH_FACE_LIST {\n") +
+                "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 2 B: 1 C: 0\n") +
             c.line + "\n}\n";
         ASSERT_TRUE(mesh.ParseASEMesh(block.c_str()));
-        ASSERT_EQ(mesh.faces.size(), 2u);
-        const Face& face = mesh.faces[1];
-        EXPECT_EQ(face.vertex0, 0u);
-        EXPECT_EQ(face.vertex1, c.read ? 1u : 0u);
-        EXPECT_EQ(face.vertex2, c.read ? 2u : 0u);
+        ASSERT_EQ(mesh.faces.size(), c.read ? 2u : 1u);
+        EXPECT_EQ(mesh.faceCount, mesh.faces.size());
+        EXPECT_EQ(mesh.faces[0].vertex0, 2u);
+        if (c.read) {
+            EXPECT_EQ(mesh.faces[1].vertex0, 0u);
+            EXPECT_EQ(mesh.faces[1].vertex1, 1u);
+            EXPECT_EQ(mesh.faces[1].vertex2, 2u);
+        }
     }
 }
 
@@ -116,9 +121,11 @@ TEST(AseParseMesh, WithoutNormalsFacesGetTheirGeometricNormal) {
 
 TEST(AseParseMesh, ShortListsRunIntoLaterKeywordsWithoutTakingTheirValues) {
     // Three vertices and two faces are announced, two and one are listed: the third vertex hit is
-    // the first *MESH_VERTEXNORMAL and the second face hit the second *MESH_FACENORMAL.
+    // the first *MESH_VERTEXNORMAL. Face entries are taken within the face list only, and the
+    // face no entry sets is dropped.
     Mesh mesh;
-    ASSERT_TRUE(mesh.ParseASEMesh(
+    ase::Diagnostics diagnostics;
+    ASSERT_TRUE(ase::ParseMeshBlock(mesh,
         "*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n"
         "*MESH_VERTEX_LIST {\n*MESH_VERTEX 0\t1\t1\t1\n*MESH_VERTEX 1\t2\t2\t2\n}\n"
         "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n"
@@ -126,12 +133,16 @@ TEST(AseParseMesh, ShortListsRunIntoLaterKeywordsWithoutTakingTheirValues) {
         "*MESH_FACENORMAL 0\t0\t0\t1\n"
         "*MESH_VERTEXNORMAL 2\t7\t7\t7\n"
         "*MESH_FACENORMAL 1\t0\t0\t1\n"
-        "}\n"));
+        "}\n",
+        &diagnostics));
     ExpectVec3(mesh.vertices[2].position, 0.0f, 0.0f, 0.0f);
     ExpectVec3(mesh.vertices[2].normal, 7.0f, 7.0f, -7.0f);  // still read as a normal
-    EXPECT_EQ(mesh.faces[1].vertex0, 0u);
-    EXPECT_EQ(mesh.faces[1].vertex1, 0u);
-    EXPECT_EQ(mesh.faces[1].vertex2, 0u);
+    ASSERT_EQ(mesh.faces.size(), 1u);
+    EXPECT_EQ(mesh.faces[0].vertex2, 2u);
+    ASSERT_EQ(diagnostics.warnings.size(), 2u);
+    EXPECT_EQ(diagnostics.warnings[0], "line 12: unreadable vertex entry");
+    EXPECT_EQ(diagnostics.warnings[1],
+              "line 7: the face list sets 1 of the 2 faces announced; the other 1 are dropped");
 }
 
 TEST(AseParseMesh, RejectsUnusableCounts) {
@@ -221,8 +232,10 @@ TEST_F(AseImport, MaterialReferenceRules) {
         {"reference beyond the list", "\t*MATERIAL_REF 5\n", 2, -1},
         {"negative reference", "\t*MATERIAL_REF -1\n", 2, -1},
         {"no reference: material 0", "\t*PROP_CASTSHADOW 1\n", 2, 0},
-        {"reference behind a nested block is not seen",
-         "\t*TM_ANIMATION {\n\t\t*NODE_NAME \"Box\"\n\t}\n\t*MATERIAL_REF 1\n", 2, 0},
+        {"reference behind a nested block",
+         "\t*TM_ANIMATION {\n\t\t*NODE_NAME \"Box\"\n\t}\n\t*MATERIAL_REF 1\n", 2, 1},
+        {"a nested block's reference is not the object's",
+         "\t*TM_ANIMATION {\n\t\t*MATERIAL_REF 1\n\t}\n", 2, 0},
         {"no material list", "\t*MATERIAL_REF 0\n", 0, -1},
     };
     for (const Case& c : cases) {
@@ -263,8 +276,8 @@ TEST_F(AseImport, FailedBlockLeavesTheGeometryAsItWas) {
 }
 
 TEST_F(AseImport, NoFaceNamesAVertexOutsideTheVertexArray) {
-    // Face 1 names vertex 3 of three; face 2 is kept from the earlier content, which had more
-    // vertices, and the file does not replace it.
+    // Face 1 names vertex 3 of three; face 2 has no entry, and the earlier content, which had
+    // more vertices, does not fill it in: both are dropped.
     mesh_.vertices.resize(6);
     mesh_.faces.assign(3, Face{3, 4, 5});
     const std::string block =
@@ -273,7 +286,9 @@ TEST_F(AseImport, NoFaceNamesAVertexOutsideTheVertexArray) {
         "*MESH_FACE 1: A: 0 B: 1 C: 3\n"
         "}\n";
     ASSERT_TRUE(Import("Box", Object("Box", block)));
-    ASSERT_EQ(mesh_.faces.size(), 3u);
+    ASSERT_EQ(mesh_.faces.size(), 1u);
+    EXPECT_EQ(mesh_.faceCount, 1u);
+    EXPECT_EQ(mesh_.faceNormals.size(), 1u);
     for (const Face& face : mesh_.faces) {
         EXPECT_LT(face.vertex0, 3u);
         EXPECT_LT(face.vertex1, 3u);
@@ -283,11 +298,12 @@ TEST_F(AseImport, NoFaceNamesAVertexOutsideTheVertexArray) {
         EXPECT_LT(edge.vertex0, 3u);
         EXPECT_LT(edge.vertex1, 3u);
     }
-    EXPECT_EQ(mesh_.faces[1].vertex2, 0u);
-    EXPECT_EQ(mesh_.faces[2].vertex0, 0u);
+    EXPECT_EQ(mesh_.faces[0].vertex2, 2u);
     EXPECT_TRUE(asetest::HasWarning(
         diagnostics_, path_ + ": line 10: face 1 names a vertex outside 0..3-1; face ignored"));
-    EXPECT_TRUE(asetest::HasWarning(diagnostics_, "2 faces of the mesh's earlier content"));
+    EXPECT_TRUE(asetest::HasWarning(
+        diagnostics_,
+        path_ + ": line 8: the face list sets 1 of the 3 faces announced; the other 2 are dropped"));
 }
 
 TEST_F(AseImport, ReadsEveryFaceBeyondFourDigitIndices) {

@@ -1,8 +1,10 @@
 // The BMP reader and writer of the platform layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,13 +45,17 @@ TEST(BmpTest, WrittenPictureReadsBackBottomRowFirst) {
 }
 
 // A 2 x 2 24-bit file stored top row first (negative height): red, green over blue, white.
+// Copied into a vector of the final size: growing one by insert after resize made g++ 12 at -O3
+// warn falsely (-Warray-bounds).
 Bytes TopDownFile() {
-    Bytes f = {'B', 'M', 70, 0,    0,    0,    0,    0, 0, 0,  54, 0, 0, 0, 40, 0,  0, 0, 2,
-               0,   0,   0,  0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0,  0, 0, 0, 0,  16, 0, 0, 0};
-    f.resize(54, 0);
-    const Bytes rows = {0,   0, 255, 0,   255, 0,   0, 0,  // blue-green-red order, padded
-                        255, 0, 0,   255, 255, 255, 0, 0};
-    f.insert(f.end(), rows.begin(), rows.end());
+    const unsigned char header[] = {
+        'B', 'M', 70, 0,    0,    0,    0,    0, 0, 0,  54, 0, 0, 0, 40, 0,  0, 0, 2,
+        0,   0,   0,  0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0,  0, 0, 0, 0,  16, 0, 0, 0};
+    const unsigned char rows[] = {0,   0, 255, 0,   255, 0,   0, 0,  // blue-green-red, padded
+                                  255, 0, 0,   255, 255, 255, 0, 0};
+    Bytes f(54 + sizeof rows, 0);
+    std::copy(std::begin(header), std::end(header), f.begin());
+    std::copy(std::begin(rows), std::end(rows), f.begin() + 54);
     return f;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mesh/Mesh.h"
+#include "tests/builders/AseLayoutCases.h"
 #include "tests/builders/AseTestSupport.h"
 #include "tests/support/RunCommand.h"
 
@@ -91,6 +92,34 @@ TEST(AseMeshtool, InfoDescribesObjectsAndMaterials) {
           "object 0 \"Box\": 3 vertices, 1 faces, 0 texture vertices, normals: no, material 1\n",
           "geometric objects: 1\n", "other objects (not imported): 1\n"}) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
+    }
+}
+
+// The exit codes and messages of the hand-worked layout cases: a file the text ends inside
+// converts what it can and fails naming what was lost; a helper's name converts nothing.
+TEST(AseMeshtool, LayoutCasesExitAsWorkedOut) {
+    int n = 0;
+    for (const asetest::LayoutCase& c : asetest::LayoutCases()) {
+        const std::string file = WriteFile("layout" + std::to_string(n) + ".ase", c.text);
+        for (const asetest::ToolRun& run : c.runs) {
+            SCOPED_TRACE(std::string(c.what) + ": " + run.command);
+            const std::string out = testsupport::TempPath("layout" + std::to_string(n) + "-out");
+            std::string arguments = std::string(run.command) + " " + file;
+            if (std::string(run.command) == "convert") {
+                arguments += " '" + std::string(c.object) + "' " + out + ".sos";
+            } else if (std::string(run.command) == "convert-scene") {
+                arguments += " " + out;
+            }
+            const testsupport::CommandRun result = Meshtool(arguments);
+            EXPECT_EQ(result.exitCode, run.exitCode) << result.output;
+            std::string line = run.line;
+            if (const std::size_t at = line.find("FILE"); at != std::string::npos) {
+                line.replace(at, 4, file);
+            }
+            EXPECT_NE(result.output.find(line), std::string::npos) << line << " in\n"
+                                                                   << result.output;
+        }
+        ++n;
     }
 }
 

@@ -1,6 +1,7 @@
 // meshtool's ASE commands: convert one object or every object of an ASE export to mesh files,
 // and describe an ASE file under `info`. Failures are one line on stderr naming the file and
 // the reason; refused values are listed as warnings.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -25,16 +26,22 @@ void PrintWarnings(const ase::Diagnostics& diagnostics) {
     }
 }
 
+// The objects a cut file loses: the one the text ends inside, number `lost`, and all after it.
+void PrintCut(const ase::Diagnostics& diagnostics, int lost) {
+    std::fprintf(stderr, "meshtool: %s; object %d and anything after it are lost\n",
+                 diagnostics.error.c_str(), lost);
+}
+
 void PrintColour(const Colour& colour) {
     std::printf("colour %.4f %.4f %.4f %.4f", colour.red, colour.green, colour.blue, colour.alpha);
 }
 
-// Occurrences of keyword in text.
-std::size_t Count(std::string_view text, std::string_view keyword) {
+// Blocks of keyword in text ("*CAMERAOBJECT {", "*CAMERAOBJECT\t{").
+std::size_t CountBlocks(std::string_view text, std::string_view keyword) {
     std::size_t count = 0;
     const char* end = text.data() + text.size();
-    for (const char* hit = ase::Find(text.data(), end, keyword); hit != nullptr;
-         hit = ase::Find(hit + 1, end, keyword)) {
+    for (std::optional<ase::BlockOpening> block = ase::FindBlockOpening(text.data(), end, keyword);
+         block; block = ase::FindBlockOpening(block->body, end, keyword)) {
         ++count;
     }
     return count;
@@ -85,9 +92,15 @@ int RunConvertScene(int argc, char** argv) {
         std::fprintf(stderr, "meshtool: %s\n", diagnostics.error.c_str());
         return 1;
     }
-    if (added == 0) {
+    // With objects added, an error says that the text ends inside the object after them.
+    const bool cut = !diagnostics.error.empty();
+    if (added == 0 && !cut) {
         std::fprintf(stderr, "meshtool: %s: no geometric object (*GEOMOBJECT {) to convert\n",
                      input);
+        return 1;
+    }
+    if (added == 0) {
+        PrintCut(diagnostics, added);
         return 1;
     }
     std::error_code made;
@@ -122,7 +135,10 @@ int RunConvertScene(int argc, char** argv) {
         PrintColour(mesh.colour);
         std::printf("\n");
     }
-    return failures == 0 ? 0 : 1;
+    if (cut) {
+        PrintCut(diagnostics, added);
+    }
+    return failures == 0 && !cut ? 0 : 1;
 }
 
 bool ClaimsAseFile(const char* path, const unsigned char* head, std::size_t headBytes) {
@@ -158,19 +174,23 @@ int PrintAseInfo(const char* path) {
     diagnostics.SetOrigin(text.data());
     std::printf("file: %s (ASE)\n", path);
 
-    const std::vector<Colour> colours = ase::ReadMaterialColours(text, &diagnostics);
+    const std::vector<std::optional<Colour>> colours = ase::ReadMaterialColours(text, &diagnostics);
+    const std::size_t found = static_cast<std::size_t>(
+        std::count_if(colours.begin(), colours.end(), [](const auto& c) { return c.has_value(); }));
     std::printf("materials: %d in the count, %zu colours found\n", ase::ReadMaterialCount(text),
-                colours.size());
+                found);
     for (std::size_t k = 0; k < colours.size(); ++k) {
-        std::printf("  material %zu: diffuse %.4f %.4f %.4f\n", k, colours[k].red, colours[k].green,
-                    colours[k].blue);
+        if (colours[k]) {
+            std::printf("  material %zu: diffuse %.4f %.4f %.4f\n", k, colours[k]->red,
+                        colours[k]->green, colours[k]->blue);
+        }
     }
 
     std::size_t objects = 0;
     int reference = 0;  // carried over as the scene import carries it
-    for (std::optional<ase::GeomObject> object = ase::NextGeomObject(text, text.data()); object;
-         object = ase::NextGeomObject(text, object->block.after)) {
-        const std::string_view block = object->block.body;
+    std::optional<ase::GeomObject> object = ase::NextGeomObject(text, text.data());
+    for (; object && object->mesh; object = ase::NextGeomObject(text, object->mesh->after)) {
+        const std::string_view block = object->mesh->body;
         Mesh mesh;
         ase::Diagnostics objectDiagnostics;
         objectDiagnostics.SetOrigin(text.data());
@@ -198,17 +218,29 @@ int PrintAseInfo(const char* path) {
             diagnostics.Warn("object " + std::to_string(objects) + ": " + warning);
         }
         diagnostics.unlistedWarnings += objectDiagnostics.unlistedWarnings;
+        if (!object->closed) {
+            diagnostics.WarnAt(text, object->start,
+                               ase::CutObjectMessage(objects, *object) + " after its mesh block");
+        }
         ++objects;
     }
     std::printf("geometric objects: %zu\n", objects);
-    const std::size_t others = Count(text, "*SHAPEOBJECT {") + Count(text, "*CAMERAOBJECT {") +
-                               Count(text, "*LIGHTOBJECT {") + Count(text, "*HELPEROBJECT {");
+    const std::size_t others = CountBlocks(text, "*SHAPEOBJECT") +
+                               CountBlocks(text, "*CAMERAOBJECT") +
+                               CountBlocks(text, "*LIGHTOBJECT") + CountBlocks(text, "*HELPEROBJECT");
     std::printf("other objects (not imported): %zu\n", others);
     for (const std::string& warning : diagnostics.warnings) {
         std::printf("warning: %s\n", warning.c_str());
     }
     if (diagnostics.unlistedWarnings > 0) {
         std::printf("warning: %zu more not listed\n", diagnostics.unlistedWarnings);
+    }
+    if (object && !object->closed) {
+        // The same words as the scene import's, named as convert-scene names them.
+        diagnostics.FailAt(text, object->start, ase::CutObjectMessage(objects, *object));
+        ase::NameFileMessages(&diagnostics, path, diagnostics.warnings.size());
+        PrintCut(diagnostics, static_cast<int>(objects));
+        return 1;
     }
     return 0;
 }
