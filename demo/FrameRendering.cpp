@@ -5,11 +5,13 @@
 #include "demo/FrameRendering.h"
 
 #include <cassert>
+#include <vector>
 
 #include "demo/Composition.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
+#include "demo/SceneCulling.h"
 #include "demo/ShadowCounting.h"
 
 GLbitfield clearMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
@@ -18,6 +20,7 @@ bool volumesDirty = true;
 Colour shadowDiffuse{0.4f, 0.4f, 0.4f, 0.0f};
 std::int16_t animationFrames = 0;
 std::uint32_t animationTime = 0;
+bool referenceFrames = false;
 
 namespace {
 
@@ -42,17 +45,10 @@ void DrawMarkers() {
     glPopAttrib();
 }
 
-void DrawShadowedScene() {
-    if (volumesDirty) {
-        volumesDirty = false;
-        FindShadowSilhouettes();  // the fighter's, then the box's
-    }
-
-    // Restores the light's diffuse colour, lighting, texturing, culling and polygon mode.
-    glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
-    glLightfv(sceneLight.lightId, GL_DIFFUSE, shadowDiffuse.Data());
-    scene.DrawAll();  // what shadowed surfaces show, and the depths the walls are tested against
-
+// Sets up the stencil count of the volumes over the depths already drawn: walls only into the
+// stencil, filled whatever the scene is drawn as (in wireframe they would otherwise count along
+// their outlines only). The caller's attribute push gives back culling and the polygon mode.
+void CountVolumes() {
     glEnable(GL_CULL_FACE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 0, stencilMask);
@@ -60,11 +56,17 @@ void DrawShadowedScene() {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    // The walls are counted filled whatever the scene is drawn as: in wireframe they would
-    // otherwise count along their outlines only. The pop below gives the mode back.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     CountShadowVolumes();
+}
 
+// The literal steps: the scene dimmed, the volumes counted, the scene lit where the count is 0.
+void DrawShadowedSceneAsSpecified() {
+    // Restores the light's diffuse colour, lighting, texturing, culling and polygon mode.
+    glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    glLightfv(sceneLight.lightId, GL_DIFFUSE, shadowDiffuse.Data());
+    scene.DrawAll();  // what shadowed surfaces show, and the depths the walls are tested against
+    CountVolumes();
     glStencilFunc(GL_EQUAL, 0, stencilMask);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDepthMask(GL_TRUE);
@@ -73,6 +75,46 @@ void DrawShadowedScene() {
     // Fully lit outside every volume; GL_LEQUAL lets it pass over the first pass's depths.
     scene.DrawAll();
     glDisable(GL_STENCIL_TEST);
+}
+
+// The same picture for less work. A pixel shows the lit colour where its count is 0 and the
+// dimmed one elsewhere whichever pass comes first, so the lit pass comes first and the dimmed
+// pass is drawn only where the count is not 0, and only over the runs of faces that can be in
+// shadow. Both leave out what lies outside the view, and each pass is handed to the rasteriser
+// threads as soon as it is issued.
+void DrawShadowedSceneFast() {
+    BeginCulledFrame();
+    DrawSceneCulled(nullptr);
+    glFlush();
+
+    glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    CountVolumes();
+    glFlush();
+    glStencilFunc(GL_NOTEQUAL, 0, stencilMask);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDepthMask(GL_TRUE);
+    glPopAttrib();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    static std::vector<ShadowReach> reach;
+    const bool bounded = ShadowReachOf(reach);
+    glPushAttrib(GL_LIGHTING_BIT);
+    glLightfv(sceneLight.lightId, GL_DIFFUSE, shadowDiffuse.Data());
+    DrawSceneCulled(bounded ? &reach : nullptr);
+    glPopAttrib();
+    glDisable(GL_STENCIL_TEST);
+}
+
+void DrawShadowedScene() {
+    if (volumesDirty) {
+        volumesDirty = false;
+        FindShadowSilhouettes();  // the fighter's, then the box's
+    }
+    if (referenceFrames) {
+        DrawShadowedSceneAsSpecified();
+    } else {
+        DrawShadowedSceneFast();
+    }
 }
 
 // Turns the light by 0.05 degrees per millisecond, in steps taken every N + 1 frames with N the
@@ -108,8 +150,15 @@ void RenderFrame() {
     DrawMarkers();
     if (!renderOptions.shadows) {
         glLoadIdentity();
-        scene.DrawAll();
+        if (referenceFrames) {
+            scene.DrawAll();
+        } else {
+            glFlush();
+            BeginCulledFrame();
+            DrawSceneCulled(nullptr);
+        }
     } else if (!renderOptions.hideScene) {
+        if (!referenceFrames) glFlush();
         DrawShadowedScene();
     }
     AnimateLight();

@@ -14,6 +14,10 @@ extern bool volumesDirty;          // the silhouettes must be found again before
 extern Colour shadowDiffuse;       // the light's diffuse colour in a shadowed frame's first pass
 extern std::int16_t animationFrames;  // frames since the last animation step
 extern std::uint32_t animationTime;   // ms accumulated since the last animation step
+// Draw every frame by the literal steps (the scene dimmed, volumes, the scene lit where the
+// count is 0, every face drawn) instead of the faster way to the same picture. False by
+// default; shadow-capture --reference sets it, and tests compare the two.
+extern bool referenceFrames;
 
 // (1 << bits) - 1 for a stencil buffer of that many bits: every bit set from 32 bits on, none
 // for a count below 1 (no stencil buffer).

@@ -9,7 +9,7 @@
 #include "demo/Composition.h"
 #include "demo/Extensions.h"
 #include "mesh/Mesh.h"
-#include "mesh/NearPlane.h"
+#include "mesh/ViewGeometry.h"
 #include "platform/GLProcAddress.h"
 
 #ifndef GL_DEPTH_CLAMP
@@ -34,10 +34,15 @@ StencilOpSeparateProc stencilOpSeparate = nullptr;
 // is when a scene would have changed them too), whether its caps are older than its silhouette,
 // and this frame's method.
 struct CasterState {
-    Vec3 lowest;
+    Vec3 lowest;  // in the mesh's frame
     Vec3 highest;
     bool boundsKnown = false;
     bool capsStale = true;
+    // This frame's:
+    Vec3 worldLowest;
+    Vec3 worldHighest;
+    Vec3 travel;
+    bool nearTouches = false;
     bool depthFail = false;
 };
 std::vector<CasterState> casterStates;
@@ -73,29 +78,25 @@ void WarnNoDepthClamping() {
 // light as far as the depth-pass walls reach) may touch the near-plane rectangle.
 void ChooseMethods() {
     casterStates.resize(shadowCasters.size());
-    bool nearKnown = false;
-    NearRectangle near;
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const NearRectangle near = NearRectangleOf(activeCamera->GetMatrix(), projection);
     const Vec3 towards = sceneLight.GetPosition();
     const Vec3 travel(-towards.x, -towards.y, -towards.z);
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
         Mesh& mesh = *shadowCasters[i];
         CasterState& state = casterStates[i];
-        bool fail = shadowMethod == ShadowMethod::DepthFail;
-        if (shadowMethod == ShadowMethod::Automatic) {
-            if (!nearKnown) {
-                float projection[16];
-                glGetFloatv(GL_PROJECTION_MATRIX, projection);
-                near = NearRectangleOf(activeCamera->GetMatrix(), projection);
-                nearKnown = true;
-            }
-            if (!state.boundsKnown) {
-                mesh.Bounds(state.lowest, state.highest);
-                state.boundsKnown = true;
-            }
-            Vec3 lowest, highest;
-            WorldBounds(mesh.matrix.Data(), state.lowest, state.highest, lowest, highest);
-            fail = SweptBoxMayTouch(lowest, highest, travel, kVolumeLength, near);
+        if (!state.boundsKnown) {
+            mesh.Bounds(state.lowest, state.highest);
+            state.boundsKnown = true;
         }
+        WorldBounds(mesh.matrix.Data(), state.lowest, state.highest, state.worldLowest,
+                    state.worldHighest);
+        state.travel = travel;
+        state.nearTouches =
+            SweptBoxMayTouch(state.worldLowest, state.worldHighest, travel, kVolumeLength, near);
+        bool fail = shadowMethod == ShadowMethod::DepthFail ||
+                    (shadowMethod == ShadowMethod::Automatic && state.nearTouches);
         if (fail && !depthClamping) {
             WarnNoDepthClamping();
             fail = false;
@@ -222,6 +223,20 @@ void CountShadowVolumes() {
         DrawVolumes(true);
         EndDepthFail();
     }
+}
+
+bool ShadowReachOf(std::vector<ShadowReach>& reach) {
+    reach.clear();
+    for (std::size_t i = 0; i < shadowCasters.size() && i < casterStates.size(); ++i) {
+        const CasterState& state = casterStates[i];
+        // Counted depth-pass with the near plane in the volume, a count may be anything
+        // anywhere.
+        if (!state.depthFail && state.nearTouches) return false;
+        // Depth-fail walls run to infinity; far beyond any scene this program draws.
+        const float length = state.depthFail ? 1.0e6f : kVolumeLength;
+        reach.push_back({state.worldLowest, state.worldHighest, state.travel, length});
+    }
+    return true;
 }
 
 const char* ShadowMethodName(ShadowMethod method) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "demo/SceneCulling.h"
+
 class Mesh;
 
 enum class ShadowMethod { Automatic, DepthPass, DepthFail };
@@ -58,6 +60,12 @@ void FindShadowSilhouettes();
 // function and depth clamping are left as the specified passes leave them (GL_LEQUAL, clamping
 // off). Fills shadowCount.
 void CountShadowVolumes();
+
+// After CountShadowVolumes: the boxes that hold every point this frame's count can have marked
+// (each caster's bounds swept along the light as far as its walls reach). False, with no
+// boxes, when a count may be non-zero anywhere: a caster counted depth-pass although the near
+// plane may cut its volume.
+bool ShadowReachOf(std::vector<ShadowReach>& reach);
 
 // "AUTO", "PASS" or "FAIL".
 const char* ShadowMethodName(ShadowMethod method);

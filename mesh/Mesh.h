@@ -116,6 +116,9 @@ public:
     // switched on) or, without one, in colour with texturing off. Afterwards the current colour
     // is white and the texturing switch and binding are as before.
     void Draw();
+    // Draw with another face list in place of faces (a selection of them, for instance): every
+    // index below vertices.size(), count at most INT_MAX / 3. Draw is DrawFaces of all faces.
+    void DrawFaces(const Face* selection, std::size_t count);
     // The edges as lines fading from white at vertex0 to black at vertex1; an edge naming a
     // vertex outside the vertex array is skipped.
     void DrawEdges();

@@ -24,6 +24,10 @@ namespace {
 void Mesh::Draw() {
     assert(faces.size() <= INT_MAX / 3);
     assert(IndicesBelow(faces, vertices.size()) && "producers keep face indices below V");
+    DrawFaces(faces.data(), faces.size());
+}
+
+void Mesh::DrawFaces(const Face* selection, std::size_t count) {
     ApplyTransform();
     // The texture group holds the 2D texturing switch and the binding; the current colour is
     // not in it, hence the explicit white at the end.
@@ -37,8 +41,7 @@ void Mesh::Draw() {
         glColor4fv(colour.Data());
     }
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * faces.size()), GL_UNSIGNED_INT,
-                   faces.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * count), GL_UNSIGNED_INT, selection);
     glColor3f(1.0f, 1.0f, 1.0f);
     glPopAttrib();
 }

@@ -1,9 +1,9 @@
-// The swept box and the rectangle are convex, so they are apart exactly when some axis separates
-// their projections. For a box swept along a segment and a flat rectangle the candidates are the
-// box's three axes, the sides of the sweep (travel x each axis), the rectangle's normal and its
-// two side directions, and every cross product of an edge direction of one with one of the
-// other.
-#include "mesh/NearPlane.h"
+// Convex shapes are apart exactly when some axis separates their projections. For a box swept
+// along a segment and a flat rectangle the candidates are the box's three axes, the sides of the
+// sweep (travel x each axis), the rectangle's normal and its two side directions, and every
+// cross product of an edge direction of one with one of the other; against another axis-aligned
+// box only the first two kinds remain.
+#include "mesh/ViewGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +99,74 @@ bool SweptBoxMayTouch(const Vec3& lowest, const Vec3& highest, const Vec3& trave
         for (const V& f : rectEdges) {
             if (separates(Cross(e, f))) return false;
         }
+    }
+    return true;
+}
+
+Frustum FrustumOf(const float view[16], const float projection[16]) {
+    // clip = P V; the planes are row 3 +- row k of clip (Gribb and Hartmann).
+    double clip[16];
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                sum += double(projection[k * 4 + row]) * view[column * 4 + k];
+            }
+            clip[column * 4 + row] = sum;
+        }
+    }
+    auto row = [&](int r, int column) { return clip[column * 4 + r]; };
+    Frustum frustum;
+    for (int k = 0; k < 3; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            const double sign = side == 0 ? 1.0 : -1.0;
+            for (int column = 0; column < 4; ++column) {
+                frustum.planes[2 * k + side][column] = row(3, column) + sign * row(k, column);
+            }
+        }
+    }
+    return frustum;
+}
+
+bool BoxMayBeInView(const Frustum& frustum, const Vec3& lowest, const Vec3& highest) {
+    for (const auto& p : frustum.planes) {
+        // The corner furthest along the plane's normal: if it is outside, the whole box is.
+        const double x = p[0] >= 0 ? highest.x : lowest.x;
+        const double y = p[1] >= 0 ? highest.y : lowest.y;
+        const double z = p[2] >= 0 ? highest.z : lowest.z;
+        if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0) return false;
+    }
+    return true;
+}
+
+bool SweptBoxMeetsBox(const Vec3& lowest, const Vec3& highest, const Vec3& travel, float length,
+                      const Vec3& otherLowest, const Vec3& otherHighest) {
+    const V centre{0.5 * (lowest.x + highest.x), 0.5 * (lowest.y + highest.y),
+                   0.5 * (lowest.z + highest.z)};
+    const V half{0.5 * (highest.x - lowest.x), 0.5 * (highest.y - lowest.y),
+                 0.5 * (highest.z - lowest.z)};
+    const V otherCentre{0.5 * (otherLowest.x + otherHighest.x),
+                        0.5 * (otherLowest.y + otherHighest.y),
+                        0.5 * (otherLowest.z + otherHighest.z)};
+    const V otherHalf{0.5 * (otherHighest.x - otherLowest.x),
+                      0.5 * (otherHighest.y - otherLowest.y),
+                      0.5 * (otherHighest.z - otherLowest.z)};
+    const V sweep{travel.x * double(length), travel.y * double(length), travel.z * double(length)};
+    auto separates = [&](const V& axis) {
+        if (Dot(axis, axis) < 1e-18) return false;
+        const double s = Dot(axis, sweep);
+        const double a = std::fabs(axis.x) * half.x + std::fabs(axis.y) * half.y +
+                         std::fabs(axis.z) * half.z;
+        const double b = std::fabs(axis.x) * otherHalf.x + std::fabs(axis.y) * otherHalf.y +
+                         std::fabs(axis.z) * otherHalf.z;
+        const double low = Dot(axis, centre) - a + std::min(0.0, s);
+        const double high = Dot(axis, centre) + a + std::max(0.0, s);
+        const double mid = Dot(axis, otherCentre);
+        return high < mid - b || mid + b < low;
+    };
+    const V axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const V& axis : axes) {
+        if (separates(axis) || separates(Cross(Of(travel), axis))) return false;
     }
     return true;
 }

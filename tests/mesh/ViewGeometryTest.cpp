@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "mesh/NearPlane.h"
+#include "mesh/ViewGeometry.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+// The scene drawn without what the frame cannot show: every mesh in runs of faces (FaceChunks),
+// and the runs outside activeCamera's frustum left out. A run drawn is drawn whole and in the
+// mesh's own order, so the pixels are those of the scene's DrawAll, which stays the reference.
+#pragma once
+
+#include <vector>
+
+#include "scene/SceneObject.h"
+
+// A box that may hold points in shadow: a caster's world bounds swept `length` units along
+// the light's travel.
+struct ShadowReach {
+    Vec3 lowest;
+    Vec3 highest;
+    Vec3 travel;
+    float length;
+};
+
+// Takes activeCamera's view and the current projection for the frame's culling, and brings the
+// meshes' runs up to date. Call once per frame before the draws below.
+void BeginCulledFrame();
+// The scene as DrawAll draws it, leaving out runs outside the frustum and, when `reach` is not
+// null, runs that meet none of its boxes (they cannot be in shadow).
+void DrawSceneCulled(const std::vector<ShadowReach>* reach);

@@ -1,0 +1,38 @@
+// A mesh's faces in runs of consecutive faces, each with the bounds of its corners, so that a
+// draw can leave out the runs that no pixel of a view can show. The runs keep the faces' own
+// order: drawing the runs that remain gives exactly the pixels of drawing every face. Meshes
+// whose face order follows their surface (grids, and most exported models) cull well.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "mesh/Mesh.h"
+
+class FaceChunks {
+public:
+    static constexpr std::size_t kFacesPerChunk = 32;
+
+    // Builds the runs of `mesh` again when its vertex or face array is not the one they were
+    // built from (by address and size). A change made in place needs Invalidate first.
+    void Update(const Mesh& mesh);
+    void Invalidate() { vertexData_ = nullptr; }
+
+    std::size_t Count() const { return lowest_.size(); }
+    // Bounds of chunk i in the mesh's own frame.
+    const Vec3& Lowest(std::size_t i) const { return lowest_[i]; }
+    const Vec3& Highest(std::size_t i) const { return highest_[i]; }
+
+    // The faces of the chosen chunks, in the mesh's order, into `out` (cleared first).
+    // chosen[i] says whether chunk i is drawn; it has Count() entries.
+    void Gather(const Mesh& mesh, const std::vector<unsigned char>& chosen,
+                std::vector<Face>& out) const;
+
+private:
+    const Vertex* vertexData_ = nullptr;
+    std::size_t vertexTotal_ = 0;
+    const Face* faceData_ = nullptr;
+    std::size_t faceTotal_ = 0;
+    std::vector<Vec3> lowest_;
+    std::vector<Vec3> highest_;
+};
