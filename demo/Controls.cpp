@@ -38,6 +38,7 @@ void CentreCursor() {
     cursorCentre = platform::Point{mainWindow.width / 2, mainWindow.height / 2};
     platform::SetCursorPos(cursorCentre.x, cursorCentre.y);
     mouseSensitivity = 0.0625f;
+    StartMouseMotion(true);
 }
 
 // Held keys act on every frame in proportion to the frame time.
@@ -112,7 +113,11 @@ bool HandleOneToggle() {
         case 'M':
             o.mouseLook = !o.mouseLook;
             platform::ShowCursor(!o.mouseLook);
-            if (o.mouseLook) CentreCursor();
+            if (o.mouseLook) {
+                CentreCursor();
+            } else {
+                StartMouseMotion(false);
+            }
             break;
         case 'C':
             activeCamera = activeCamera == &freeCamera ? &topCamera : &freeCamera;
@@ -132,14 +137,22 @@ bool HandleOneToggle() {
     return true;
 }
 
-// Only the motion since the previous reading counts: the cursor goes back to the centre.
+// Only the motion since the previous reading counts: the cursor goes back to the centre. The
+// faster way takes the same motion as the relative steps the window system reports, without a
+// reading and a move of the cursor (two round trips to an X server) every frame.
 void MouseLook() {
-    const platform::Point p = platform::GetCursorPos();
-    const float yaw = static_cast<float>(p.x - cursorCentre.x) * mouseSensitivity;
-    const float pitch = static_cast<float>(p.y - cursorCentre.y) * mouseSensitivity;
-    platform::SetCursorPos(cursorCentre.x, cursorCentre.y);
-    freeCamera.Yaw(yaw);
-    freeCamera.AddPitch(pitch);
+    int dx = 0;
+    int dy = 0;
+    if (referenceFrames) {
+        const platform::Point p = platform::GetCursorPos();
+        dx = p.x - cursorCentre.x;
+        dy = p.y - cursorCentre.y;
+        platform::SetCursorPos(cursorCentre.x, cursorCentre.y);
+    } else {
+        platform::TakeMouseMotion(dx, dy);
+    }
+    freeCamera.Yaw(static_cast<float>(dx) * mouseSensitivity);
+    freeCamera.AddPitch(static_cast<float>(dy) * mouseSensitivity);
 }
 
 }  // namespace
@@ -149,6 +162,13 @@ void ProcessControls() {
     if (activeCamera == nullptr) return;
     MoveActiveCamera();
     if (!HandleOneToggle() && renderOptions.mouseLook) MouseLook();
+}
+
+void StartMouseMotion(bool on) {
+    int dx = 0;
+    int dy = 0;
+    platform::TakeMouseMotion(dx, dy);  // earlier motion, the centring's own included
+    platform::SetRelativeMouse(on && !referenceFrames);
 }
 
 void UpdateStatusLine() {

@@ -12,5 +12,9 @@ extern float mouseSensitivity;  // degrees per pixel
 // nothing before the scene is composed (no active camera).
 void ProcessControls();
 
+// Mouse look from here on: the motion so far is dropped, and unless frames follow the literal
+// steps the window system is asked for relative motion (on) or gives the cursor back (off).
+void StartMouseMotion(bool on);
+
 // Rebuilds renderText, lightsText, fogText and statusLine from renderOptions.
 void UpdateStatusLine();

@@ -137,5 +137,6 @@ bool InitGL() {
     cursorCentre = platform::Point{mainWindow.width / 2, mainWindow.height / 2};
     platform::SetCursorPos(cursorCentre.x, cursorCentre.y);
     mouseSensitivity = 0.0625f;
+    StartMouseMotion(renderOptions.mouseLook);
     return true;
 }

@@ -8,6 +8,7 @@ int showCount = 0;
 // Where the cursor cannot be warped, our own position stands in for the real one.
 bool ownPosition = false;
 Point position{0, 0};
+Point motion{0, 0};  // summed since the last TakeMouseMotion
 }  // namespace
 
 int ShowCursor(bool show) {
@@ -29,9 +30,21 @@ void SetCursorPos(int x, int y) {
 }
 
 void NoteMouseMotion(int dx, int dy) {
+    motion.x += dx;
+    motion.y += dy;
     if (!ownPosition) return;
     position.x += dx;
     position.y += dy;
+}
+
+bool SetRelativeMouse(bool on) {
+    return EnsureVideo() && SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+}
+
+void TakeMouseMotion(int& dx, int& dy) {
+    dx = motion.x;
+    dy = motion.y;
+    motion = Point{0, 0};
 }
 
 }  // namespace platform

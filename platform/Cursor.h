@@ -18,4 +18,12 @@ int ShowCursor(bool show);
 Point GetCursorPos();
 void SetCursorPos(int x, int y);
 
+// Mouse look without reading and moving the cursor each frame, which under X costs two round
+// trips to the server: while on, the window system holds the cursor (hidden, kept in the window)
+// and reports every motion of the mouse as a relative step. False where it cannot; the steps of
+// motion events are summed either way. TakeMouseMotion gives the sum since its last call and
+// starts a new one.
+bool SetRelativeMouse(bool on);
+void TakeMouseMotion(int& dx, int& dy);
+
 }  // namespace platform

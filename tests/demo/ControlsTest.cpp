@@ -5,18 +5,20 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "demo/Composition.h"
 #include "demo/Controls.h"
+#include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
 #include "demo/RenderOptions.h"
 #include "demo/ShadowCounting.h"
 #include "platform/Cursor.h"
 #include "platform/Keys.h"
+#include "platform/Messages.h"
 #include "tests/demo/DemoFixture.h"
+#include "tests/demo/Pump.h"
 
 namespace {
 
@@ -53,6 +55,18 @@ Pose PoseOf(Camera& camera) {
 
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 
+// The mouse moved by (dx, dy) pixels as each way of mouse look sees it: the literal steps read
+// the cursor against its centre, the faster way takes relative motion events.
+void MoveMouse(int dx, int dy) {
+    if (referenceFrames) {
+        platform::SetCursorPos(cursorCentre.x + dx, cursorCentre.y + dy);
+    } else if (dx != 0 || dy != 0) {
+        ASSERT_TRUE(platform::PushTestEvent(mainWindow.window, platform::TestEvent::MouseMotion,
+                                            dx, dy));
+        testsupport::PumpMessages();
+    }
+}
+
 // The free camera as composed: eye at (0, 2, 10), level, looking along -z.
 void ResetCamera() {
     freeCamera.SetIdentity();
@@ -67,7 +81,7 @@ void ResetCamera() {
 // mouse turns 1/16 degree per pixel, right and down.
 TEST_F(ControlsTest, HeldKeysAndTheMouseMoveByTheirRatesInTheirDirections) {
     struct Step {
-        std::initializer_list<int> held;
+        std::vector<int> held;
         std::uint32_t ms;
         int mouseX = 0, mouseY = 0;
     };
@@ -103,21 +117,25 @@ TEST_F(ControlsTest, HeldKeysAndTheMouseMoveByTheirRatesInTheirDirections) {
         {"mouse right and down", {{{}, 16, 16, 32}}, 0, 2, 10, 1, 2},
         {"mouse left and up", {{{}, 16, -48, -16}}, 0, 2, 10, -3, -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResetCamera();
-        for (const Step& step : c.steps) {
-            for (int key : step.held) PressKey(key);
-            platform::SetCursorPos(cursorCentre.x + step.mouseX, cursorCentre.y + step.mouseY);
-            Frame(step.ms);
-            for (int key : step.held) ReleaseKey(key);
+    for (bool reference : {true, false}) {
+        referenceFrames = reference;
+        StartMouseMotion(true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (reference ? ", cursor read" : ", relative motion"));
+            ResetCamera();
+            for (const Step& step : c.steps) {
+                for (int key : step.held) PressKey(key);
+                MoveMouse(step.mouseX, step.mouseY);
+                Frame(step.ms);
+                for (int key : step.held) ReleaseKey(key);
+            }
+            const Pose pose = PoseOf(freeCamera);
+            EXPECT_NEAR(pose.eye.x, c.x, 1e-4f);
+            EXPECT_NEAR(pose.eye.y, c.y, 1e-4f);
+            EXPECT_NEAR(pose.eye.z, c.z, 1e-4f);
+            EXPECT_NEAR(pose.yaw, c.yaw, 1e-3f);
+            EXPECT_NEAR(pose.pitch, c.pitch, 1e-3f);
         }
-        const Pose pose = PoseOf(freeCamera);
-        EXPECT_NEAR(pose.eye.x, c.x, 1e-4f);
-        EXPECT_NEAR(pose.eye.y, c.y, 1e-4f);
-        EXPECT_NEAR(pose.eye.z, c.z, 1e-4f);
-        EXPECT_NEAR(pose.yaw, c.yaw, 1e-3f);
-        EXPECT_NEAR(pose.pitch, c.pitch, 1e-3f);
     }
 }
 
@@ -184,6 +202,7 @@ TEST_F(ControlsTest, TogglesPressedTogetherActOnePerFrame) {
 }
 
 TEST_F(ControlsTest, ArrowsMoveTheActiveCameraWhileTheMouseTurnsTheFreeOne) {
+    referenceFrames = true;  // the literal steps: the cursor is read and put back on the centre
     PressKey('C');
     Frame();
     ASSERT_EQ(activeCamera, &topCamera);

@@ -26,6 +26,7 @@ void ResetProgramState() {
     frameTimeSum = 0;
     framesPerSecond = 0.0f;
     volumesDirty = true;
+    referenceFrames = false;
     stencilPasses = StencilPasses::Two;
     shadowMethod = ShadowMethod::Automatic;
     shadowCasters = {&fighterMesh, &boxMesh};
