@@ -2,12 +2,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "demo/Composition.h"
 #include "demo/Extensions.h"
+#include "demo/FrameRendering.h"
 #include "mesh/Mesh.h"
 #include "mesh/ViewGeometry.h"
 #include "platform/GLProcAddress.h"
@@ -46,6 +48,10 @@ struct CasterState {
     bool depthFail = false;
 };
 std::vector<CasterState> casterStates;
+
+// The lowest point of everything the scene draws (found with the silhouettes): depth-pass walls
+// of the faster frames end just below it instead of 15 units out.
+float sceneFloor = 0.0f;
 
 bool GLVersionAtLeast(int major, int minor) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -124,11 +130,17 @@ void EndDepthFail() {
 void DrawVolumes(bool depthFail) {
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
         if (casterStates[i].depthFail != depthFail) continue;
+        Mesh& mesh = *shadowCasters[i];
         ThroughCamera();
         if (depthFail) {
-            shadowCasters[i]->DrawCappedShadowVolume();
+            mesh.DrawCappedShadowVolume();
+        } else if (referenceFrames) {
+            mesh.DrawShadowVolume(kVolumeLength);
         } else {
-            shadowCasters[i]->DrawShadowVolume(kVolumeLength);
+            // The world plane y = sceneFloor in the mesh's frame: n = (0, 1, 0) through R^T.
+            const Matrix4& m = mesh.matrix;
+            const float plane[4] = {m[1], m[5], m[9], m[13] - sceneFloor};
+            mesh.DrawShadowVolumeToPlane(kVolumeLength, plane);
         }
     }
 }
@@ -152,6 +164,15 @@ void LoadShadowEntryPoints() {
 }
 
 void FindShadowSilhouettes() {
+    bool first = true;
+    for (const Mesh* mesh : scene.meshes) {
+        if (mesh->vertices.empty()) continue;
+        Vec3 low, high, worldLow, worldHigh;
+        mesh->Bounds(low, high);
+        WorldBounds(mesh->matrix.Data(), low, high, worldLow, worldHigh);
+        sceneFloor = first ? worldLow.y : std::min(sceneFloor, worldLow.y);
+        first = false;
+    }
     casterStates.resize(shadowCasters.size());
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
         shadowCasters[i]->FindSilhouette(sceneLight);

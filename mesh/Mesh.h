@@ -133,6 +133,11 @@ public:
     // One quad per silhouette edge, A, B, B + E, A + E with E = length * lightVector, under this
     // mesh's matrix multiplied onto the current modelview; no caps. Positions only.
     void DrawShadowVolume(float length);
+    // The same walls ended where they pass below the plane a x + b y + c z + d = 0 (in this
+    // mesh's frame, positive on the side where things are drawn), never longer than `length`:
+    // when nothing lies beyond the plane, every count is that of DrawShadowVolume, for less
+    // wall to rasterise. Walls that do not head below the plane keep `length`.
+    void DrawShadowVolumeToPlane(float length, const float plane[4]);
     // Faces not turned to the light (edge-on ones included); fills unlitFaces, unlitFaceCount,
     // lightVector.
     void FindUnlitFaces(Light& light);

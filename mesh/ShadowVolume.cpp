@@ -211,6 +211,36 @@ void Mesh::DrawShadowVolume(float length) {
     glEnd();
 }
 
+void Mesh::DrawShadowVolumeToPlane(float length, const float plane[4]) {
+    const Vec3& l = lightVector;
+    const float approach = plane[0] * l.x + plane[1] * l.y + plane[2] * l.z;
+    // How far along the light a corner runs: to the plane, and a hair beyond so that the
+    // wall's far edge lies below whatever touches the plane.
+    auto reach = [&](const Vec3& p) {
+        if (!(approach < 0.0f)) return length;
+        const float above = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+        const float t = above / -approach * 1.001f + 1e-3f;
+        return std::clamp(t, 0.0f, length);
+    };
+    ApplyTransform();
+    const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
+    const std::size_t vertexTotal = vertices.size();
+    glBegin(GL_QUADS);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Edge& edge = silhouette[i];
+        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
+        const Vec3& a = vertices[edge.vertex0].position;
+        const Vec3& b = vertices[edge.vertex1].position;
+        const float ta = reach(a);
+        const float tb = reach(b);
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+        glVertex3f(b.x + tb * l.x, b.y + tb * l.y, b.z + tb * l.z);
+        glVertex3f(a.x + ta * l.x, a.y + ta * l.y, a.z + ta * l.z);
+    }
+    glEnd();
+}
+
 void Mesh::FindUnlitFaces(Light& light) {
     assert(unlitFaces.size() >= faces.size() && "BuildTopology must run before the search");
     assert(faceNormals.size() >= faces.size() && "one face normal per face");

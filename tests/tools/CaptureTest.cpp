@@ -148,6 +148,23 @@ TEST(CaptureTest, CameraAndCountingOptionsReachTheFrame) {
     EXPECT_EQ(a.pixels, b.pixels);
     EXPECT_NE(a.pixels, c.pixels);
 
+    // The literal steps give the faster frames' picture (tests/demo/FastFrameTest.cpp has the
+    // pixel-by-pixel account).
+    const std::string reference = testsupport::TempPath("reference.png");
+    ASSERT_EQ(RunCapture("--size 160x120 --keys V --reference --out '" + reference + "'").exitCode,
+              0);
+    ASSERT_EQ(RunCapture("--size 160x120 --keys V --out '" + start + "'").exitCode, 0);
+    Picture fast, literal;
+    ASSERT_TRUE(ReadPng(start, fast));
+    ASSERT_TRUE(ReadPng(reference, literal));
+    int differing = 0;
+    for (std::size_t i = 0; i < fast.pixels.size(); i += 3) {
+        differing += fast.pixels[i] != literal.pixels[i] ||
+                     fast.pixels[i + 1] != literal.pixels[i + 1] ||
+                     fast.pixels[i + 2] != literal.pixels[i + 2];
+    }
+    EXPECT_LE(differing, 10);
+
     // From inside the fighter's volume, depth-pass loses shadow that the other two count, with
     // one stencil pass or two.
     const std::string inside = "--keys V --camera -3.32,-2.46,-2.77,0,60 --size 350x250";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "demo/Composition.h"
+#include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/ShadowCounting.h"
@@ -64,6 +65,7 @@ int Capture(const capture::Options& options) {
         return Fail("the window was closed or is not active");
     }
 
+    referenceFrames = options.reference;
     if (options.placeCamera) {
         const float* c = options.camera;
         PlaceFreeCamera(c[0], c[1], c[2], c[3], c[4]);

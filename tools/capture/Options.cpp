@@ -110,6 +110,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.help = true;
             return true;
         }
+        if (option == "--reference") {
+            options.reference = true;
+            continue;
+        }
         if (option != "--size" && option != "--ms" && option != "--keys" &&
             option != "--frames" && option != "--out" && option != "--stencil" &&
             option != "--camera" && option != "--method" && option != "--passes") {
@@ -178,7 +182,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 const char* Usage() {
     return "usage: shadow-capture --out FILE.png [--stencil FILE.pgm] [--size WxH] [--ms N]\n"
            "                      [--frames N] [--keys K1,K2,...] [--camera X,Y,Z,YAW,PITCH]\n"
-           "                      [--method auto|pass|fail] [--passes 1|2]\n"
+           "                      [--method auto|pass|fail] [--passes 1|2] [--reference]\n"
            "Runs the demonstration's start-up (no settings dialog) in a WxH window (700x500),\n"
            "steps N frames (3) of N ms each (16), pressing one key per frame from the start,\n"
            "and writes the last frame as PNG (and its stencil buffer as PGM). Keys: letters,\n"
@@ -190,7 +194,10 @@ const char* Usage() {
            "  --method   how shadow volumes are counted: auto (depth-fail only where the near\n"
            "             plane may cut a volume; the default), pass (depth-pass only, right\n"
            "             only with the eye outside every volume) or fail (depth-fail only)\n"
-           "  --passes   stencil passes: 2 (saturating, the default) or 1 (two-sided, wrapping)\n";
+           "  --passes   stencil passes: 2 (saturating, the default) or 1 (two-sided, wrapping)\n"
+           "  --reference  every frame by the literal steps (the scene dimmed, the volumes,\n"
+           "             the scene lit where the count is 0, every face drawn, the cursor read\n"
+           "             and put back) instead of the faster way to the same picture\n";
 }
 
 }  // namespace capture

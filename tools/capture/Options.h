@@ -18,6 +18,7 @@ struct Options {
     float camera[5] = {0, 2, 10, 0, 0};
     char method = 'a';  // --method: 'a'uto, 'p'ass or 'f'ail
     int passes = 2;     // --passes: stencil passes, 1 or 2
+    bool reference = false;  // --reference: every frame by the literal steps
     bool help = false;
 };
 

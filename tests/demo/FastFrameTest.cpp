@@ -1,0 +1,175 @@
+// The faster frames against the literal steps (referenceFrames): over many views and options,
+// the colour and stencil bytes agree on every pixel that shows geometry, but for a few pixels
+// on shadow borders, where walls ended at the scene's floor rather than 15 units out are
+// rasterised a little differently.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "demo/Composition.h"
+#include "demo/FrameRendering.h"
+#include "demo/MainLoop.h"
+#include "demo/Overlay.h"
+#include "demo/RenderOptions.h"
+#include "demo/ShadowCounting.h"
+#include "tests/demo/DemoFixture.h"
+
+namespace {
+
+using demotest::DemoTest;
+
+struct Setting {
+    const char* name;
+    std::function<void()> set;
+};
+void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
+
+// Raised 10 units so that the shadows are in view.
+void TopCamera() {
+    activeCamera = &topCamera;
+    scene.SetCamera(&topCamera);
+    topCamera.MoveForward(-10.0f);
+}
+
+void TurnLight() {
+    renderOptions.animateLight = true;
+    for (int i = 0; i < 3; ++i) {
+        frameTime = 1300;
+        RenderFrame();
+    }
+    renderOptions.animateLight = false;
+}
+
+const Setting kViews[] = {
+    {"Start", [] {}},
+    {"TopCamera", [] { TopCamera(); }},
+    {"TiltedOntoTheShadow", [] { PlaceFreeCamera(0.0f, 2.0f, 10.0f, -20.0f, 35.0f); }},
+    {"InsideTheFightersVolume", [] { PlaceFreeCamera(-3.32f, -2.46f, -2.77f, 0.0f, 60.0f); }},
+    // Under the ground, whose faces turn away from here, looking up at the casters.
+    {"BelowTheGround", [] { PlaceFreeCamera(0.0f, -6.5f, 5.0f, 0.0f, -58.0f); }},
+    {"LightTurned", [] { TurnLight(); }},
+    {"LightTurnedFromAbove", [] {
+         TopCamera();
+         TurnLight();
+     }},
+};
+
+// The option keys, each pressed once (on, or off for lighting and texturing).
+const char kToggles[] = {0, 'T', 'L', 'F', 'W', 'D', 'I'};
+
+struct Picture {
+    std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> stencil;
+    std::vector<float> depth;
+};
+
+class FastFrameTest : public DemoTest, public ::testing::WithParamInterface<Setting> {
+protected:
+    explicit FastFrameTest(int width = 350, int height = 250) : DemoTest(width, height) {}
+
+    Picture Draw(bool reference) {
+        referenceFrames = reference;
+        // Twice: the markers of a frame see the light where the frame before left it.
+        for (int i = 0; i < 2; ++i) {
+            frameTime = 0;
+            RenderFrame();
+        }
+        DrawOverlay();
+        Picture f{ReadRGB(), ReadStencil(), ReadDepth()};
+        referenceFrames = false;
+        return f;
+    }
+
+    // Every pixel that shows geometry has the reference's colour and count, but at most ten on
+    // a shadow border: next to a pixel whose reference count differs, where a wall's edge runs.
+    void ExpectSamePicture(const std::string& what, bool seesTheScene = true) {
+        const Picture reference = Draw(true);
+        const Picture fast = Draw(false);
+        int compared = 0, differing = 0, offBorder = 0;
+        auto count = [&](int x, int y) {
+            x = std::clamp(x, 0, width_ - 1);
+            y = std::clamp(y, 0, height_ - 1);
+            return reference.stencil[std::size_t(y) * width_ + x];
+        };
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                const std::size_t i = std::size_t(y) * width_ + x;
+                if (reference.depth[i] == 1.0f && fast.depth[i] == 1.0f) continue;
+                ++compared;
+                const bool same = reference.depth[i] == fast.depth[i] &&
+                                  reference.stencil[i] == fast.stencil[i] &&
+                                  reference.rgb[3 * i] == fast.rgb[3 * i] &&
+                                  reference.rgb[3 * i + 1] == fast.rgb[3 * i + 1] &&
+                                  reference.rgb[3 * i + 2] == fast.rgb[3 * i + 2];
+                if (same) continue;
+                ++differing;
+                const std::uint8_t c = count(x, y);
+                bool border = false;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) border = border || count(x + dx, y + dy) != c;
+                }
+                offBorder += !border;
+                if (!border) {
+                    ADD_FAILURE() << what << ": (" << x << ", " << y << ") depth "
+                                  << reference.depth[i] << " / " << fast.depth[i] << ", count "
+                                  << int(reference.stencil[i]) << " / " << int(fast.stencil[i])
+                                  << ", red " << int(reference.rgb[3 * i]) << " / "
+                                  << int(fast.rgb[3 * i]);
+                }
+            }
+        }
+        if (seesTheScene) {
+            EXPECT_GT(compared, width_ * height_ / 100) << what;
+        }
+        EXPECT_EQ(offBorder, 0) << what << ": " << differing << " pixels differ";
+        EXPECT_LE(differing, 10) << what;
+    }
+};
+
+TEST_P(FastFrameTest, SamePictureAsTheLiteralSteps) {
+    GetParam().set();
+    for (bool shadows : {true, false}) {
+        renderOptions.shadows = shadows;
+        clearMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        if (shadows) clearMask |= GL_STENCIL_BUFFER_BIT;
+        volumesDirty = true;
+        for (char key : kToggles) {
+            if (key != 0) {
+                PressKey(key);
+                Frame(0);
+            }
+            // Hidden or in wireframe, the scene leaves most pixels empty.
+            ExpectSamePicture(std::string(shadows ? "shadows, " : "no shadows, ") +
+                                  (key != 0 ? std::string(1, key) : "as at start"),
+                              key != 'D' && key != 'W');
+            if (key != 0) {
+                PressKey(key);  // back as it was
+                Frame(0);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FastFrameTest, ::testing::ValuesIn(kViews),
+                         [](const ::testing::TestParamInfo<Setting>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class LargeFastFrameTest : public FastFrameTest {
+protected:
+    LargeFastFrameTest() : FastFrameTest(1280, 1024) {}
+};
+
+TEST_F(LargeFastFrameTest, SamePictureAt1280By1024) {
+    renderOptions.shadows = true;
+    clearMask |= GL_STENCIL_BUFFER_BIT;
+    ExpectSamePicture("start view");
+    PlaceFreeCamera(-3.32f, -2.46f, -2.77f, 0.0f, 60.0f);
+    ExpectSamePicture("inside the fighter's volume");
+}
+
+}  // namespace
