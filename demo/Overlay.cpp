@@ -1,10 +1,16 @@
 #include "demo/Overlay.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "demo/Composition.h"
+#include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
@@ -20,11 +26,55 @@ namespace {
 constexpr int kFontLists = platform::kGlyphCount;
 constexpr int kMarkerLists = 2;
 
+// The glyphs side by side in one alpha texture, for drawing the texts as one batch of quads in
+// place of a display list per glyph (which Mesa draws each as a texture of its own).
+GLuint glyphAtlas = 0;
+GLint atlasWidth = 0;
+GLint atlasHeight = 0;
+int atlasColumn[kFontLists] = {};  // where each glyph's bitmap starts
+
 // Rasterised once: a re-created context needs the same glyphs again.
 const platform::BitmapFont* SystemBitmapFont() {
     static platform::BitmapFont font;
     static const bool loaded = platform::LoadBitmapFont(platform::kOverlayFontPixelSize, font, 4);
     return loaded ? &font : nullptr;
+}
+
+GLint PowerOfTwoAtLeast(GLint n) {
+    GLint p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+void BuildGlyphAtlas(const platform::BitmapFont& font) {
+    GLint width = 0;
+    for (int i = 0; i < kFontLists; ++i) {
+        atlasColumn[i] = width;
+        width += font.glyphs[static_cast<std::size_t>(i)].width + 1;
+        atlasHeight = std::max(atlasHeight, font.glyphs[static_cast<std::size_t>(i)].height);
+    }
+    atlasWidth = PowerOfTwoAtLeast(width);
+    atlasHeight = PowerOfTwoAtLeast(std::max(atlasHeight, 1));
+    std::vector<GLubyte> alpha(std::size_t(atlasWidth) * atlasHeight, 0);
+    for (int i = 0; i < kFontLists; ++i) {
+        const platform::BitmapGlyph& g = font.glyphs[static_cast<std::size_t>(i)];
+        for (int y = 0; y < g.height; ++y) {
+            for (int x = 0; x < g.width; ++x) {
+                if (g.Pixel(x, y)) alpha[std::size_t(y) * atlasWidth + atlasColumn[i] + x] = 255;
+            }
+        }
+    }
+    glPushAttrib(GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glGenTextures(1, &glyphAtlas);
+    glBindTexture(GL_TEXTURE_2D, glyphAtlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, atlasWidth, atlasHeight, 0, GL_ALPHA,
+                 GL_UNSIGNED_BYTE, alpha.data());
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 void BuildFontLists() {
@@ -55,6 +105,7 @@ void BuildFontLists() {
         glEndList();
     }
     glPopClientAttrib();
+    if (font != nullptr) BuildGlyphAtlas(*font);
 }
 
 void BuildMarkerLists() {
@@ -97,6 +148,68 @@ void DrawText(const char* text, std::size_t maxLength) {
     if (n > 0) glCallLists(static_cast<GLsizei>(n), GL_UNSIGNED_BYTE, printable);
 }
 
+// The same pixels as the glyph lists would give, from the atlas in one batch: glBitmap puts a
+// glyph's lower left corner at floor(raster position - origin) and moves the raster position on
+// by the advance, and its fragments take the raster colour, here the current colour 0.9 grey
+// (an alpha texture modulates alpha only). The raster position is left where the lists leave
+// it. Draws under a projection of the window's own pixels, given back afterwards.
+void DrawTextBatch(std::initializer_list<std::pair<const char*, std::size_t>> texts) {
+    const platform::BitmapFont* font = SystemBitmapFont();
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (font == nullptr || glyphAtlas == 0 || !valid) return;
+    GLfloat raster[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    const float startX = raster[0];
+    float x = raster[0];
+    const float y = raster[1];
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, mainWindow.width, 0, mainWindow.height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, glyphAtlas);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    const float du = 1.0f / float(atlasWidth);
+    const float dv = 1.0f / float(atlasHeight);
+    glBegin(GL_QUADS);
+    for (const auto& [text, maxLength] : texts) {
+        for (std::size_t n = 0; n < maxLength && text[n] != '\0'; ++n) {
+            int c = static_cast<unsigned char>(text[n]);
+            if (c < platform::kFirstGlyph || c >= platform::kFirstGlyph + kFontLists) c = '?';
+            const int i = c - platform::kFirstGlyph;
+            const platform::BitmapGlyph& g = font->glyphs[static_cast<std::size_t>(i)];
+            if (g.width > 0 && g.height > 0) {
+                const float x0 = std::floor(x - g.xOrigin);
+                const float y0 = std::floor(y - g.yOrigin);
+                const float u0 = float(atlasColumn[i]) * du;
+                const float u1 = float(atlasColumn[i] + g.width) * du;
+                const float v1 = float(g.height) * dv;
+                glTexCoord2f(u0, 0.0f);
+                glVertex2f(x0, y0);
+                glTexCoord2f(u1, 0.0f);
+                glVertex2f(x0 + float(g.width), y0);
+                glTexCoord2f(u1, v1);
+                glVertex2f(x0 + float(g.width), y0 + float(g.height));
+                glTexCoord2f(u0, v1);
+                glVertex2f(x0, y0 + float(g.height));
+            }
+            x += g.advance;
+        }
+    }
+    glEnd();
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+    glDisable(GL_ALPHA_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    // Moves the raster position as the lists would have, drawing nothing.
+    glBitmap(0, 0, 0.0f, 0.0f, x - startX, 0.0f, nullptr);
+}
+
 // A projection of window pixels, origin bottom left, and an identity modelview (not saved:
 // every frame loads its own). EndWindowProjection gives the projection back.
 void BeginWindowProjection(GLint w, GLint h) {
@@ -126,6 +239,10 @@ void FreeDisplayLists() {
     if (fontListBase != 0) {
         glDeleteLists(fontListBase, kFontLists);
         fontListBase = 0;
+    }
+    if (glyphAtlas != 0) {
+        glDeleteTextures(1, &glyphAtlas);
+        glyphAtlas = 0;
     }
     if (markerListBase != 0) {
         glDeleteLists(markerListBase, kMarkerLists);
@@ -158,8 +275,12 @@ void DrawOverlay() {
     // Without font lists the base would wrap round to names the glyphs never had.
     if (fontListBase != 0) {
         glListBase(fontListBase - platform::kFirstGlyph);
-        DrawText(fpsText, 10);  // the status line follows on the same baseline
-        DrawText(statusLine, 43);
+        if (referenceFrames) {
+            DrawText(fpsText, 10);  // the status line follows on the same baseline
+            DrawText(statusLine, 43);
+        } else {
+            DrawTextBatch({{fpsText, 10}, {statusLine, 43}});
+        }
     }
 
     glPopAttrib();

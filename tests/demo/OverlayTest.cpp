@@ -129,6 +129,43 @@ TEST_F(OverlayTest, BarDarkensTheBottomAndTheTextStartsAtTenPixels) {
     EXPECT_EQ(overlayWidth, width_);
 }
 
+// The texts drawn as one batch from the glyph atlas give the glyph lists' pixels, the raster
+// position and the state they leave, also after a resize (the text positions then scale).
+TEST_F(OverlayTest, BatchedTextGivesTheGlyphListsPixels) {
+    std::snprintf(fpsText, sizeof fpsText, "FPS:%6.1f", 1234.5);
+    for (int width : {700, 531}) {
+        if (width != width_) ResizeView(width, height_);
+        std::vector<std::uint8_t> pictures[2];
+        GLfloat raster[2][4];
+        for (bool reference : {true, false}) {
+            referenceFrames = reference;
+            RenderFrame();  // the markers of the next frame see the light the scene positions
+            RenderFrame();
+            DrawOverlay();
+            glGetFloatv(GL_CURRENT_RASTER_POSITION, raster[reference]);
+            pictures[reference] = ReadRGB();
+        }
+        referenceFrames = false;
+        int differing = 0;
+        for (std::size_t i = 0; i < pictures[0].size(); i += 3) {
+            if (std::memcmp(&pictures[0][i], &pictures[1][i], 3) == 0) continue;
+            if (++differing <= 5) {
+                ADD_FAILURE() << "width " << width << ": pixel (" << (i / 3) % width_ << ", "
+                              << (i / 3) / width_ << ") " << int(pictures[1][i]) << " "
+                              << int(pictures[1][i + 1]) << " " << int(pictures[1][i + 2])
+                              << " by the lists, " << int(pictures[0][i]) << " "
+                              << int(pictures[0][i + 1]) << " " << int(pictures[0][i + 2])
+                              << " batched";
+            }
+        }
+        EXPECT_EQ(differing, 0) << "width " << width;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(raster[0][k], raster[1][k]) << k;
+        EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D) && !renderOptions.texturing);
+        EXPECT_GE(FindText(pictures[0], width_).left, 0);
+    }
+}
+
 // A context that gave no names for the font lists: the bar, but no glyph from other lists.
 TEST_F(OverlayTest, WithoutFontListsTheBarCarriesNoText) {
     std::snprintf(fpsText, sizeof fpsText, "FPS:%6.1f", 60.0);
