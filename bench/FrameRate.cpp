@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "demo/Composition.h"
 #include "demo/FrameRendering.h"
@@ -20,11 +22,28 @@
 
 namespace {
 
+// Copies of the fighter in a row along x, each one more caster and one more mesh of the scene.
+std::vector<std::unique_ptr<Mesh>> extraFighters;
+
+void AddFighters(int count) {
+    for (int i = 1; i <= count; ++i) {
+        auto copy = std::make_unique<Mesh>(fighterMesh);
+        for (Vertex& v : copy->vertices) v.position.x += 5.0f * float(i);
+        scene.AddMesh(copy.get());
+        shadowCasters.push_back(copy.get());
+        extraFighters.push_back(std::move(copy));
+    }
+    volumesDirty = true;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: demo-fps --shadows on|off [--frames N] [--warmup N] [--passes 1|2]\n"
                  "                [--method auto|pass|fail] [--camera X,Y,Z,YAW,PITCH]\n"
-                 "(--camera as shadow-capture takes it: 0,2,10,0,0 is the start view)\n");
+                 "                [--size WxH] [--turn] [--reference] [--casters N]\n"
+                 "--camera as shadow-capture takes it (0,2,10,0,0 is the start view); --turn sets\n"
+                 "the light turning (the S key); --reference draws by the literal steps; --casters\n"
+                 "adds N - 1 more fighters in a row, 5 units apart along x\n");
     return 2;
 }
 
@@ -63,8 +82,21 @@ int main(int argc, char** argv) {
     ShadowMethod method = ShadowMethod::Automatic;
     bool placeCamera = false;
     float camera[5] = {0, 2, 10, 0, 0};
+    int width = 700;
+    int height = 500;
+    bool turn = false;
+    bool reference = false;
+    int casters = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--turn") {
+            turn = true;
+            continue;
+        }
+        if (option == "--reference") {
+            reference = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
         if (option == "--shadows" && (!std::strcmp(value, "on") || !std::strcmp(value, "off"))) {
@@ -81,21 +113,28 @@ int main(int argc, char** argv) {
             method = ShadowMethod::DepthFail;
         } else if (option == "--camera" && ParseCamera(value, camera)) {
             placeCamera = true;
+        } else if (option == "--size" && std::sscanf(value, "%dx%d", &width, &height) == 2 &&
+                   width > 0 && height > 0 && width <= 8192 && height <= 8192) {
+        } else if (option == "--casters" && ParseCount(value, casters) && casters >= 1 &&
+                   casters <= 1024) {
         } else {
             return Usage();
         }
     }
 
     const auto start = std::chrono::steady_clock::now();
-    if (!OpenWindow(700, 500, 32, false, 1) || !InitGL()) {
+    if (!OpenWindow(width, height, 32, false, 1) || !InitGL()) {
         std::fprintf(stderr, "demo-fps: the demonstration did not start (is data/ here?)\n");
         mainWindow.Destroy();
         return 1;
     }
-    // Shadows on as the V key leaves them.
+    // Shadows on as the V key leaves them, the light turning as S leaves it.
     if (shadows) {
         keyStates[int{'V'}] = 1;
     }
+    renderOptions.animateLight = turn;
+    referenceFrames = reference;
+    AddFighters(casters - 1);
     if (passes == 1 && !SingleStencilPassAvailable()) {
         std::fprintf(stderr, "demo-fps: the driver has no separate stencil operations\n");
         mainWindow.Destroy();
@@ -121,9 +160,12 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - timed).count();
     std::fprintf(stderr, "demo-fps: first frame after %.3f s; %s\n", firstFrame,
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("frames=%d seconds=%.4f fps=%.2f mode=shadows-%s passes=%d method=%s\n", frames,
-                seconds, frames / seconds, renderOptions.shadows ? "on" : "off",
-                stencilPasses == StencilPasses::One ? 1 : 2, ShadowMethodName(shadowMethod));
+    std::printf("frames=%d seconds=%.4f fps=%.2f mode=shadows-%s%s passes=%d method=%s size=%dx%d "
+                "casters=%zu%s\n",
+                frames, seconds, frames / seconds, renderOptions.shadows ? "on" : "off",
+                turn ? "-turn" : "", stencilPasses == StencilPasses::One ? 1 : 2,
+                ShadowMethodName(shadowMethod), mainWindow.width, mainWindow.height,
+                shadowCasters.size(), reference ? " reference" : "");
     mainWindow.Destroy();
     return renderOptions.shadows == shadows ? 0 : 1;
 }

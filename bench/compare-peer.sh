@@ -1,7 +1,9 @@
 #!/bin/bash
 # Frame rates of the demonstration (demo-fps) and of the peer engine drawing the same ground.sos
-# and fighter.sos, shadows off and on, in interleaved rounds under one Xvfb of our own, with
-# medians and ratios. The peer is built elsewhere; this script only runs it.
+# and fighter.sos, in interleaved rounds under one Xvfb of our own, with medians and ratios.
+# Modes: shadows off; shadows on; on with the light turning; on in a 1280 x 1024 window; on with
+# the eye under the fighter, looking along the light at its shadow (inside its volume). The
+# peer is built elsewhere; this script only runs it.
 #
 #   bench/compare-peer.sh BUILD_DIR PEER_DIR [ROUNDS]
 #
@@ -25,7 +27,8 @@ rounds=${3:-3}
     exit 1
 }
 
-# A display number nobody uses, and only our Xvfb's pid is ever stopped.
+# A display number nobody uses, and only our Xvfb's pid is ever stopped. The screen holds the
+# big window whole.
 display=90
 while [[ -e /tmp/.X${display}-lock || -e /tmp/.X11-unix/X${display} ]]; do
     display=$((display + 1))
@@ -39,29 +42,44 @@ for _ in $(seq 50); do
 done
 export DISPLAY=":$display" SDL_VIDEODRIVER=x11
 
+# The view under the fighter: the eye just below its belly, looking along the light's travel
+# (-0.554, -0.693, -0.462) down onto its shadow.
+under=0,1,0,-50.2,43.9
+modes=(off on turn big under)
+declare -A ours_args=(
+    [off]="--shadows off" [on]="--shadows on" [turn]="--shadows on --turn"
+    [big]="--shadows on --size 1280x1024" [under]="--shadows on --camera $under")
+declare -A peer_args=(
+    [off]="--shadows off" [on]="--shadows on" [turn]="--shadows on --turn"
+    [big]="--shadows on --size 1280x1024" [under]="--shadows on --camera $under")
+
 fps_of() { sed -n 's/.*fps=\([0-9.]*\).*/\1/p'; }
 
 declare -A runs
 for round in $(seq "$rounds"); do
-    for mode in off on; do
-        runs[ours-$mode]+="$(cd "$build" && ./bin/demo-fps --shadows $mode 2>/dev/null | fps_of) "
+    for mode in "${modes[@]}"; do
+        # shellcheck disable=SC2086
+        runs[ours-$mode]+="$(cd "$build" && ./bin/demo-fps ${ours_args[$mode]} 2>/dev/null | fps_of) "
+        # shellcheck disable=SC2086
         runs[peer-$mode]+="$(cd "$peer" && ./peer "$build/data/ground.sos" "$build/data/fighter.sos" \
-            --shadows $mode 2>/dev/null | fps_of) "
+            ${peer_args[$mode]} 2>/dev/null | fps_of) "
     done
     echo "round $round done" >&2
 done
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-printf '%-6s %-11s %-28s %s\n' who shadows "runs (fps)" "median fps"
+printf '%-6s %-6s %-44s %s\n' who mode "runs (fps)" "median fps"
+declare -A med
 for who in ours peer; do
-    for mode in off on; do
-        m=$(echo "${runs[$who-$mode]}" | median)
-        declare "med_${who}_${mode}=$m"
-        printf '%-6s %-11s %-28s %s\n' "$who" "$mode" "${runs[$who-$mode]}" "$m"
+    for mode in "${modes[@]}"; do
+        med[$who-$mode]=$(echo "${runs[$who-$mode]}" | median)
+        printf '%-6s %-6s %-44s %s\n' "$who" "$mode" "${runs[$who-$mode]}" "${med[$who-$mode]}"
     done
 done
-awk -v oo="$med_ours_off" -v on="$med_ours_on" -v po="$med_peer_off" -v pn="$med_peer_on" 'BEGIN {
-    printf "shadowed/unshadowed frame time: ours %.3f, peer %.3f\n", oo / on, po / pn
-    printf "shadowed frame rate, ours / peer: %.3f\n", on / pn
-}'
+for mode in "${modes[@]}"; do
+    awk -v o="${med[ours-$mode]}" -v p="${med[peer-$mode]}" -v m="$mode" \
+        'BEGIN { printf "frame rate ours / peer, %-5s: %.3f\n", m, o / p }'
+done
+awk -v oo="${med[ours-off]}" -v on="${med[ours-on]}" -v po="${med[peer-off]}" -v pn="${med[peer-on]}" \
+    'BEGIN { printf "shadowed/unshadowed frame time: ours %.3f, peer %.3f\n", oo / on, po / pn }'

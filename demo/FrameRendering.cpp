@@ -153,12 +153,10 @@ void RenderFrame() {
         if (referenceFrames) {
             scene.DrawAll();
         } else {
-            glFlush();
             BeginCulledFrame();
             DrawSceneCulled(nullptr);
         }
     } else if (!renderOptions.hideScene) {
-        if (!referenceFrames) glFlush();
         DrawShadowedScene();
     }
     AnimateLight();
