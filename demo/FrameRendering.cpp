@@ -83,6 +83,8 @@ void DrawShadowedSceneAsSpecified() {
 // shadow. Both leave out what lies outside the view, and each pass is handed to the rasteriser
 // threads as soon as it is issued.
 void DrawShadowedSceneFast() {
+    GLint scissorBox[4];  // the volumes and the dimmed pass narrow it; given back at the end
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
     BeginCulledFrame();
     DrawSceneCulled(nullptr);
     glFlush();
@@ -97,11 +99,22 @@ void DrawShadowedSceneFast() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     static std::vector<ShadowReach> reach;
-    const bool bounded = ShadowReachOf(reach);
-    glPushAttrib(GL_LIGHTING_BIT);
-    glLightfv(sceneLight.lightId, GL_DIFFUSE, shadowDiffuse.Data());
-    DrawSceneCulled(bounded ? &reach : nullptr);
-    glPopAttrib();
+    int rectangle[4];
+    const bool bounded = ShadowReachOf(reach, rectangle);
+    if (!bounded || !reach.empty()) {
+        glPushAttrib(GL_LIGHTING_BIT);
+        glLightfv(sceneLight.lightId, GL_DIFFUSE, shadowDiffuse.Data());
+        // The scissor is switched by hand: Mesa 22 does not restore one enabled inside an
+        // attribute push.
+        if (bounded) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(rectangle[0], rectangle[1], rectangle[2], rectangle[3]);
+        }
+        DrawSceneCulled(bounded ? &reach : nullptr);
+        if (bounded) glDisable(GL_SCISSOR_TEST);
+        glPopAttrib();
+    }
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     glDisable(GL_STENCIL_TEST);
 }
 

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "demo/Composition.h"
@@ -18,6 +19,9 @@ struct MeshRuns {
     std::vector<unsigned char> inView;
 };
 std::vector<MeshRuns> runs;  // one for each mesh of the scene, in the scene's order
+Frustum frustum;
+int viewportWidth = 0;
+int viewportHeight = 0;
 std::vector<unsigned char> chosen;
 std::vector<Face> selection;
 
@@ -26,7 +30,11 @@ std::vector<Face> selection;
 void BeginCulledFrame() {
     float projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    const Frustum frustum = FrustumOf(activeCamera->GetMatrix(), projection);
+    frustum = FrustumOf(activeCamera->GetMatrix(), projection);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    viewportWidth = viewport[2];
+    viewportHeight = viewport[3];
     runs.resize(scene.meshes.size());
     for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
         MeshRuns& r = runs[m];
@@ -75,4 +83,52 @@ void DrawSceneCulled(const std::vector<ShadowReach>* reach) {
         camera.ApplyTransform();
         mesh.DrawFaces(selection.data(), selection.size());
     }
+}
+
+bool ReachRectangle(const ShadowReach& reach, int rectangle[4]) {
+    bool any = false;
+    int x0 = viewportWidth, y0 = viewportHeight, x1 = 0, y1 = 0;
+    auto add = [&](const Vec3& lowest, const Vec3& highest) {
+        int box[4];
+        if (!ScreenRectangleOf(frustum.clip, viewportWidth, viewportHeight, lowest, highest, box)) {
+            return false;
+        }
+        any = true;
+        x0 = std::min(x0, box[0]);
+        y0 = std::min(y0, box[1]);
+        x1 = std::max(x1, box[0] + box[2]);
+        y1 = std::max(y1, box[1] + box[3]);
+        return true;
+    };
+    auto whole = [&] {
+        rectangle[0] = rectangle[1] = 0;
+        rectangle[2] = viewportWidth;
+        rectangle[3] = viewportHeight;
+        return true;
+    };
+    // The origin markers are drawn too, and shadowed counts on them must stay right.
+    const Vec3 markersLowest(-0.3f, -0.3f, -0.3f);
+    const Vec3 markersHighest(1.0f, 1.0f, 1.0f);
+    if (BoxMayBeInView(frustum, markersLowest, markersHighest) &&
+        SweptBoxMeetsBox(reach.lowest, reach.highest, reach.travel, reach.length, markersLowest,
+                         markersHighest) &&
+        !add(markersLowest, markersHighest)) {
+        return whole();
+    }
+    for (const MeshRuns& r : runs) {
+        for (std::size_t c = 0; c < r.inView.size(); ++c) {
+            if (!r.inView[c] || !SweptBoxMeetsBox(reach.lowest, reach.highest, reach.travel,
+                                                  reach.length, r.worldLowest[c],
+                                                  r.worldHighest[c])) {
+                continue;
+            }
+            if (!add(r.worldLowest[c], r.worldHighest[c])) return whole();
+        }
+    }
+    if (!any) return false;
+    rectangle[0] = x0;
+    rectangle[1] = y0;
+    rectangle[2] = std::max(0, x1 - x0);
+    rectangle[3] = std::max(0, y1 - y0);
+    return true;
 }

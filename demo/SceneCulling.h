@@ -22,3 +22,9 @@ void BeginCulledFrame();
 // The scene as DrawAll draws it, leaving out runs outside the frustum and, when `reach` is not
 // null, runs that meet none of its boxes (they cannot be in shadow).
 void DrawSceneCulled(const std::vector<ShadowReach>* reach);
+
+// Where in the window the box can darken something: the rectangle (x, y, width, height) that
+// holds every pixel of the runs in view that meet it (and of the origin markers, when it meets
+// them), or the whole viewport when one of them reaches behind the eye. False when nothing in
+// view meets it: the box can shadow nothing seen.
+bool ReachRectangle(const ShadowReach& reach, int rectangle[4]);

@@ -46,6 +46,11 @@ struct CasterState {
     Vec3 travel;
     bool nearTouches = false;
     bool depthFail = false;
+    // For the faster frames: the box that holds every point the count can mark, whether any
+    // of it shows, and the window rectangle its volume is drawn within.
+    ShadowReach reach;
+    bool reachShows = true;
+    int rectangle[4] = {};
 };
 std::vector<CasterState> casterStates;
 
@@ -80,6 +85,10 @@ void WarnNoDepthClamping() {
                  "the eye is inside one\n");
 }
 
+// A count that is right: depth-fail, or depth-pass with the near plane outside the volume.
+// Only then is it 0 wherever the volume cannot reach.
+bool Trusted(const CasterState& state) { return state.depthFail || !state.nearTouches; }
+
 // Each caster's method for this view: depth-fail where its volume (its box swept along the
 // light as far as the depth-pass walls reach) may touch the near-plane rectangle.
 void ChooseMethods() {
@@ -112,6 +121,17 @@ void ChooseMethods() {
             state.capsStale = false;
         }
         state.depthFail = fail;
+
+        // Nothing lies below the scene's floor: no box needs to reach further down.
+        float length = fail ? 1.0e6f : kVolumeLength;
+        if (travel.y < 0.0f) {
+            length = std::min(length, (state.worldHighest.y - sceneFloor) / -travel.y + 0.01f);
+        }
+        state.reach = {state.worldLowest, state.worldHighest, travel, length};
+        state.reachShows = true;
+        if (!referenceFrames && Trusted(state)) {
+            state.reachShows = ReachRectangle(state.reach, state.rectangle);
+        }
     }
 }
 
@@ -129,19 +149,35 @@ void EndDepthFail() {
 
 void DrawVolumes(bool depthFail) {
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
-        if (casterStates[i].depthFail != depthFail) continue;
+        const CasterState& state = casterStates[i];
+        if (state.depthFail != depthFail) continue;
         Mesh& mesh = *shadowCasters[i];
+        // Faster frames leave out what cannot change the count of a pixel that shows geometry:
+        // volumes whose reach shows nowhere, and the parts of the window their reach cannot
+        // darken.
+        const bool bounded = !referenceFrames && Trusted(state);
+        if (bounded && !state.reachShows) continue;
+        if (bounded) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(state.rectangle[0], state.rectangle[1], state.rectangle[2],
+                      state.rectangle[3]);
+        }
         ThroughCamera();
+        // The world plane y = sceneFloor in the mesh's frame: n = (0, 1, 0) through R^T.
+        const Matrix4& m = mesh.matrix;
+        const float floor[4] = {m[1], m[5], m[9], m[13] - sceneFloor};
         if (depthFail) {
-            mesh.DrawCappedShadowVolume();
+            if (referenceFrames) {
+                mesh.DrawCappedShadowVolume();
+            } else {
+                mesh.DrawCappedShadowVolumeToPlane(floor);
+            }
         } else if (referenceFrames) {
             mesh.DrawShadowVolume(kVolumeLength);
         } else {
-            // The world plane y = sceneFloor in the mesh's frame: n = (0, 1, 0) through R^T.
-            const Matrix4& m = mesh.matrix;
-            const float plane[4] = {m[1], m[5], m[9], m[13] - sceneFloor};
-            mesh.DrawShadowVolumeToPlane(kVolumeLength, plane);
+            mesh.DrawShadowVolumeToPlane(kVolumeLength, floor);
         }
+        if (bounded) glDisable(GL_SCISSOR_TEST);
     }
 }
 
@@ -246,17 +282,25 @@ void CountShadowVolumes() {
     }
 }
 
-bool ShadowReachOf(std::vector<ShadowReach>& reach) {
+bool ShadowReachOf(std::vector<ShadowReach>& reach, int rectangle[4]) {
     reach.clear();
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = 0, y1 = 0;
     for (std::size_t i = 0; i < shadowCasters.size() && i < casterStates.size(); ++i) {
         const CasterState& state = casterStates[i];
         // Counted depth-pass with the near plane in the volume, a count may be anything
         // anywhere.
-        if (!state.depthFail && state.nearTouches) return false;
-        // Depth-fail walls run to infinity; far beyond any scene this program draws.
-        const float length = state.depthFail ? 1.0e6f : kVolumeLength;
-        reach.push_back({state.worldLowest, state.worldHighest, state.travel, length});
+        if (!Trusted(state)) return false;
+        if (!state.reachShows) continue;
+        reach.push_back(state.reach);
+        x0 = std::min(x0, state.rectangle[0]);
+        y0 = std::min(y0, state.rectangle[1]);
+        x1 = std::max(x1, state.rectangle[0] + state.rectangle[2]);
+        y1 = std::max(y1, state.rectangle[1] + state.rectangle[3]);
     }
+    rectangle[0] = reach.empty() ? 0 : x0;
+    rectangle[1] = reach.empty() ? 0 : y0;
+    rectangle[2] = reach.empty() ? 0 : x1 - x0;
+    rectangle[3] = reach.empty() ? 0 : y1 - y0;
     return true;
 }
 

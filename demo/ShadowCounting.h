@@ -61,11 +61,12 @@ void FindShadowSilhouettes();
 // off). Fills shadowCount.
 void CountShadowVolumes();
 
-// After CountShadowVolumes: the boxes that hold every point this frame's count can have marked
-// (each caster's bounds swept along the light as far as its walls reach). False, with no
-// boxes, when a count may be non-zero anywhere: a caster counted depth-pass although the near
-// plane may cut its volume.
-bool ShadowReachOf(std::vector<ShadowReach>& reach);
+// After CountShadowVolumes in a faster frame: the boxes that hold every point of a run in view
+// this frame's count can have marked (each caster's bounds swept along the light as far as the
+// scene's floor), and the window rectangle (x, y, width, height) that holds all such points.
+// False, with no boxes, when a count may be non-zero anywhere: a caster counted depth-pass
+// although the near plane may cut its volume.
+bool ShadowReachOf(std::vector<ShadowReach>& reach, int rectangle[4]);
 
 // "AUTO", "PASS" or "FAIL".
 const char* ShadowMethodName(ShadowMethod method);

@@ -158,6 +158,14 @@ public:
     // multiplied onto the current modelview. The corners at infinity lie beyond the far plane:
     // draw with depth clamping. Positions only.
     void DrawCappedShadowVolume();
+    // The same volume closed at the plane a x + b y + c z + d = 0 (this mesh's frame, positive
+    // on the side where things are drawn) instead of at infinity: the walls end just past the
+    // plane and the light cap, carried along the light to there and turned round, closes them.
+    // When nothing lies beyond the plane every count is that of DrawCappedShadowVolume, for
+    // far less wall to rasterise; without depth clamping no part passes the far plane when the
+    // plane lies in front of it. Where the light does not head below the plane this is
+    // DrawCappedShadowVolume.
+    void DrawCappedShadowVolumeToPlane(const float plane[4]);
     // Axis-aligned bounds of the vertex positions in the mesh's own frame; both zero for a mesh
     // without vertices.
     void Bounds(Vec3& lowest, Vec3& highest) const;

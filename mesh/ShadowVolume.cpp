@@ -87,6 +87,16 @@ float Facing(const Vec3& lightVector, const Vec3& normal) {
     return classes;
 }
 
+// How far along the light l a corner p runs to pass the plane: a hair beyond it, so that a
+// wall's far edge lies below whatever touches the plane; at most `length`, and `length` where
+// the light does not head below the plane.
+float ReachToPlane(const Vec3& p, const Vec3& l, const float plane[4], float length) {
+    const float approach = plane[0] * l.x + plane[1] * l.y + plane[2] * l.z;
+    if (!(approach < 0.0f)) return length;
+    const float above = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+    return std::clamp(above / -approach * 1.001f + 1e-3f, 0.0f, length);
+}
+
 constexpr unsigned kTurnedAway = 1u;
 constexpr unsigned kTurnedTo = 2u;
 
@@ -174,6 +184,61 @@ void Mesh::DrawCappedShadowVolume() {
     glEnd();
 }
 
+void Mesh::DrawCappedShadowVolumeToPlane(const float plane[4]) {
+    const Vec3& l = capLightVector;
+    if (!(plane[0] * l.x + plane[1] * l.y + plane[2] * l.z < 0.0f)) {
+        DrawCappedShadowVolume();  // the light never passes below the plane
+        return;
+    }
+    // Far enough for any wall: the corners then run exactly to the plane.
+    constexpr float kUnbounded = 3.0e38f;
+    auto far = [&](const Vec3& p) {
+        const float t = ReachToPlane(p, l, plane, kUnbounded);
+        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
+    };
+    ApplyTransform();
+    const std::size_t vertexTotal = vertices.size();
+    const std::size_t wallTotal = std::min<std::size_t>(capWallCount, capWalls.size());
+    const std::size_t faceTotal = std::min<std::size_t>(capFaceCount, capFaces.size());
+    glBegin(GL_QUADS);
+    for (std::size_t i = 0; i < wallTotal; ++i) {
+        const Edge& edge = capWalls[i];
+        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
+        const Vec3& a = vertices[edge.vertex0].position;
+        const Vec3& b = vertices[edge.vertex1].position;
+        const Vec3 fa = far(a);
+        const Vec3 fb = far(b);
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+        glVertex3f(fb.x, fb.y, fb.z);
+        glVertex3f(fa.x, fa.y, fa.z);
+    }
+    glEnd();
+    // The light cap, and the same faces carried along the light to the plane, wound the other
+    // way round, which close the volume there.
+    glBegin(GL_TRIANGLES);
+    for (std::size_t i = 0; i < faceTotal; ++i) {
+        if (capFaces[i] >= faces.size()) continue;
+        const Face& f = faces[capFaces[i]];
+        if (f.vertex0 >= vertexTotal || f.vertex1 >= vertexTotal || f.vertex2 >= vertexTotal) {
+            continue;
+        }
+        const Vec3& p0 = vertices[f.vertex0].position;
+        const Vec3& p1 = vertices[f.vertex1].position;
+        const Vec3& p2 = vertices[f.vertex2].position;
+        glVertex3fv(&p0.x);
+        glVertex3fv(&p1.x);
+        glVertex3fv(&p2.x);
+        const Vec3 f0 = far(p0);
+        const Vec3 f1 = far(p1);
+        const Vec3 f2 = far(p2);
+        glVertex3fv(&f0.x);
+        glVertex3fv(&f2.x);
+        glVertex3fv(&f1.x);
+    }
+    glEnd();
+}
+
 void Mesh::Bounds(Vec3& lowest, Vec3& highest) const {
     if (vertices.empty()) {
         lowest = highest = Vec3();
@@ -213,15 +278,7 @@ void Mesh::DrawShadowVolume(float length) {
 
 void Mesh::DrawShadowVolumeToPlane(float length, const float plane[4]) {
     const Vec3& l = lightVector;
-    const float approach = plane[0] * l.x + plane[1] * l.y + plane[2] * l.z;
-    // How far along the light a corner runs: to the plane, and a hair beyond so that the
-    // wall's far edge lies below whatever touches the plane.
-    auto reach = [&](const Vec3& p) {
-        if (!(approach < 0.0f)) return length;
-        const float above = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
-        const float t = above / -approach * 1.001f + 1e-3f;
-        return std::clamp(t, 0.0f, length);
-    };
+    auto reach = [&](const Vec3& p) { return ReachToPlane(p, l, plane, length); };
     ApplyTransform();
     const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
     const std::size_t vertexTotal = vertices.size();

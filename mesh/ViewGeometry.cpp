@@ -117,6 +117,7 @@ Frustum FrustumOf(const float view[16], const float projection[16]) {
     }
     auto row = [&](int r, int column) { return clip[column * 4 + r]; };
     Frustum frustum;
+    for (int k = 0; k < 16; ++k) frustum.clip[k] = clip[k];
     for (int k = 0; k < 3; ++k) {
         for (int side = 0; side < 2; ++side) {
             const double sign = side == 0 ? 1.0 : -1.0;
@@ -168,5 +169,34 @@ bool SweptBoxMeetsBox(const Vec3& lowest, const Vec3& highest, const Vec3& trave
     for (const V& axis : axes) {
         if (separates(axis) || separates(Cross(Of(travel), axis))) return false;
     }
+    return true;
+}
+
+bool ScreenRectangleOf(const double clip[16], int width, int height, const Vec3& lowest,
+                       const Vec3& highest, int rectangle[4]) {
+    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = (corner & 1) ? highest.x : lowest.x;
+        const double y = (corner & 2) ? highest.y : lowest.y;
+        const double z = (corner & 4) ? highest.z : lowest.z;
+        const double cx = clip[0] * x + clip[4] * y + clip[8] * z + clip[12];
+        const double cy = clip[1] * x + clip[5] * y + clip[9] * z + clip[13];
+        const double cw = clip[3] * x + clip[7] * y + clip[11] * z + clip[15];
+        if (!(cw > 1e-6)) return false;
+        const double wx = (cx / cw + 1.0) * 0.5 * width;
+        const double wy = (cy / cw + 1.0) * 0.5 * height;
+        left = std::min(left, wx);
+        right = std::max(right, wx);
+        bottom = std::min(bottom, wy);
+        top = std::max(top, wy);
+    }
+    const int x0 = int(std::clamp(std::floor(left) - 1.0, 0.0, double(width)));
+    const int x1 = int(std::clamp(std::ceil(right) + 1.0, 0.0, double(width)));
+    const int y0 = int(std::clamp(std::floor(bottom) - 1.0, 0.0, double(height)));
+    const int y1 = int(std::clamp(std::ceil(top) + 1.0, 0.0, double(height)));
+    rectangle[0] = x0;
+    rectangle[1] = y0;
+    rectangle[2] = x1 - x0;
+    rectangle[3] = y1 - y0;
     return true;
 }

@@ -32,6 +32,7 @@ bool SweptBoxMayTouch(const Vec3& lowest, const Vec3& highest, const Vec3& trave
 // (column-major): a point p is inside when a x + b y + c z + d >= 0 for all six (a, b, c, d).
 struct Frustum {
     double planes[6][4];
+    double clip[16];  // projection x view, column-major
 };
 Frustum FrustumOf(const float view[16], const float projection[16]);
 // Whether any point of the box [lowest, highest] may lie inside the frustum.
@@ -41,3 +42,10 @@ bool BoxMayBeInView(const Frustum& frustum, const Vec3& lowest, const Vec3& high
 // meet the box [otherLowest, otherHighest] (separating axes).
 bool SweptBoxMeetsBox(const Vec3& lowest, const Vec3& highest, const Vec3& travel, float length,
                       const Vec3& otherLowest, const Vec3& otherHighest);
+
+// The window rectangle (x, y, width, height) that holds the projection of the box
+// [lowest, highest] through clip = projection x view (column-major) onto a viewport of
+// width x height at (0, 0), a pixel wider on every side and clamped to the viewport. False when
+// a corner lies at or behind the eye's plane, where the projection has no bounds.
+bool ScreenRectangleOf(const double clip[16], int width, int height, const Vec3& lowest,
+                       const Vec3& highest, int rectangle[4]);
