@@ -160,7 +160,7 @@ public:
     void DrawCappedShadowVolume();
     // The same volume closed at the plane a x + b y + c z + d = 0 (this mesh's frame, positive
     // on the side where things are drawn) instead of at infinity: the walls end just past the
-    // plane and the light cap, carried along the light to there and turned round, closes them.
+    // plane, where a fan over their far edges closes them.
     // When nothing lies beyond the plane every count is that of DrawCappedShadowVolume, for
     // far less wall to rasterise; without depth clamping no part passes the far plane when the
     // plane lies in front of it. Where the light does not head below the plane this is

@@ -214,27 +214,34 @@ void Mesh::DrawCappedShadowVolumeToPlane(const float plane[4]) {
         glVertex3f(fa.x, fa.y, fa.z);
     }
     glEnd();
-    // The light cap, and the same faces carried along the light to the plane, wound the other
-    // way round, which close the volume there.
     glBegin(GL_TRIANGLES);
+    // The far cap: a fan from one point of the plane over the walls' far edges, which closes
+    // every loop of them whatever their shape (its triangles overlap where a loop is not convex,
+    // and their counts add up to the loop's winding). One triangle per wall.
+    if (wallTotal > 0) {
+        const Edge& first = capWalls[0];
+        const Vec3 apex =
+            far(vertices[std::min<std::size_t>(first.vertex0, vertexTotal - 1)].position);
+        for (std::size_t i = 0; i < wallTotal; ++i) {
+            const Edge& edge = capWalls[i];
+            if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
+            const Vec3 fa = far(vertices[edge.vertex0].position);
+            const Vec3 fb = far(vertices[edge.vertex1].position);
+            glVertex3f(apex.x, apex.y, apex.z);
+            glVertex3f(fa.x, fa.y, fa.z);
+            glVertex3f(fb.x, fb.y, fb.z);
+        }
+    }
+    // The light cap.
     for (std::size_t i = 0; i < faceTotal; ++i) {
         if (capFaces[i] >= faces.size()) continue;
         const Face& f = faces[capFaces[i]];
         if (f.vertex0 >= vertexTotal || f.vertex1 >= vertexTotal || f.vertex2 >= vertexTotal) {
             continue;
         }
-        const Vec3& p0 = vertices[f.vertex0].position;
-        const Vec3& p1 = vertices[f.vertex1].position;
-        const Vec3& p2 = vertices[f.vertex2].position;
-        glVertex3fv(&p0.x);
-        glVertex3fv(&p1.x);
-        glVertex3fv(&p2.x);
-        const Vec3 f0 = far(p0);
-        const Vec3 f1 = far(p1);
-        const Vec3 f2 = far(p2);
-        glVertex3fv(&f0.x);
-        glVertex3fv(&f2.x);
-        glVertex3fv(&f1.x);
+        glVertex3fv(&vertices[f.vertex0].position.x);
+        glVertex3fv(&vertices[f.vertex1].position.x);
+        glVertex3fv(&vertices[f.vertex2].position.x);
     }
     glEnd();
 }
