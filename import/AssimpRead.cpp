@@ -11,6 +11,7 @@
 #include <array>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -232,9 +233,35 @@ void TakeColour(const aiScene& scene, FlatModel& model) {
     }
 }
 
+// Assimp 5.2.5 reads a PLY header that never reaches a whole "end_header" line for ever (text and
+// binary alike). Headers are short lines of text; one that has not ended within kPlyHeaderLimit
+// bytes is taken as cut too.
+constexpr std::size_t kPlyHeaderLimit = 1 << 20;
+
+bool PlyHeaderIsCut(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;  // Assimp will say why
+    std::string head(kPlyHeaderLimit, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
+    const bool ply = head.size() >= 4 && head.compare(0, 3, "ply") == 0 &&
+                     (head[3] == '\n' || head[3] == '\r' || head[3] == ' ');
+    if (!ply) return false;
+    for (std::size_t at = head.find("end_header"); at != std::string::npos;
+         at = head.find("end_header", at + 1)) {
+        const std::size_t after = at + 10;
+        if (after < head.size() && (head[after] == '\n' || head[after] == '\r')) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadWithAssimp(const char* path, FlatModel& model, std::string& reason) {
+    if (PlyHeaderIsCut(path)) {
+        reason = "a PLY header without its end_header line: the file is cut";
+        return false;
+    }
     Assimp::Importer importer;
     // A file with bones and no mesh would otherwise get a made-up mesh of its skeleton.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);

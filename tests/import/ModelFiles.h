@@ -18,11 +18,12 @@
 namespace modeltest {
 
 // Positions and polygons (counter-clockwise seen from outside), and optional texture
-// coordinates, one per position.
+// coordinates and normals, one per position.
 struct Shape {
     std::vector<Vec3> positions;
     std::vector<std::vector<std::uint32_t>> polygons;
     std::vector<std::array<float, 2>> texCoords;
+    std::vector<Vec3> normals;
 };
 
 inline std::string Number(float value) {
@@ -158,6 +159,20 @@ inline Shape SeamedSphere(std::uint32_t stacks, std::uint32_t slices) {
         sphere.polygons.push_back({ring[stacks - 1][j], bottom[j], ring[stacks - 1][j + 1]});
     }
     return sphere;
+}
+
+// The shape as a mesh of fan triangles, for comparisons by position.
+inline Mesh MeshOf(const Shape& shape) {
+    Mesh mesh;
+    for (const Vec3& p : shape.positions) {
+        Vertex v;
+        v.position = p;
+        mesh.vertices.push_back(v);
+    }
+    for (const auto& p : shape.polygons) {
+        for (std::size_t i = 1; i + 1 < p.size(); ++i) mesh.faces.push_back({p[0], p[i], p[i + 1]});
+    }
+    return mesh;
 }
 
 // A triangle as its three corner positions, rotated to start at the smallest corner (winding
