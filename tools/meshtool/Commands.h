@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+class Mesh;
+
 namespace meshtool {
 
 // argv[0] is the command's own name. Returns the process exit code: 0 success, 1 a file could
@@ -37,6 +39,8 @@ bool HasExtension(const char* path, const char* extension);
 int RunInfo(int argc, char** argv);
 bool ClaimsMeshFile(const char* path, const unsigned char* head, std::size_t headBytes);
 int PrintMeshFileInfo(const char* path);
+// The "bounding box:" line of the vertex positions.
+void PrintBoundingBox(const Mesh& mesh);
 
 // ASE import commands (AseCommands.cpp), each listed with one line in the tables of Main.cpp:
 // convert, convert-scene, and ASE files under info (listed before the mesh file format).
@@ -44,5 +48,11 @@ int RunConvert(int argc, char** argv);
 int RunConvertScene(int argc, char** argv);
 bool ClaimsAseFile(const char* path, const unsigned char* head, std::size_t headBytes);
 int PrintAseInfo(const char* path);
+
+// Other formats through import/ (ModelCommands.cpp): convert with two arguments (with three it
+// is RunConvert's), and under info every extension that Assimp knows (after ASE).
+int RunConvertAny(int argc, char** argv);
+bool ClaimsModelFile(const char* path, const unsigned char* head, std::size_t headBytes);
+int PrintModelInfo(const char* path);
 
 }  // namespace meshtool
