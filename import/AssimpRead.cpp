@@ -233,12 +233,13 @@ void TakeColour(const aiScene& scene, FlatModel& model) {
     }
 }
 
-// Assimp 5.2.5 reads a PLY header that never reaches a whole "end_header" line for ever (text and
-// binary alike). Headers are short lines of text; one that has not ended within kPlyHeaderLimit
-// bytes is taken as cut too.
+// Assimp 5.2.5 reads a PLY header for ever (text and binary alike) when no line of it is the
+// word end_header alone: a header cut short, or one whose end_header is taken for a property's
+// name. Headers are short lines of text; one that has not ended within kPlyHeaderLimit bytes
+// is taken as cut too.
 constexpr std::size_t kPlyHeaderLimit = 1 << 20;
 
-bool PlyHeaderIsCut(const char* path) {
+bool PlyHeaderNeverEnds(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return false;  // Assimp will say why
     std::string head(kPlyHeaderLimit, '\0');
@@ -247,10 +248,13 @@ bool PlyHeaderIsCut(const char* path) {
     const bool ply = head.size() >= 4 && head.compare(0, 3, "ply") == 0 &&
                      (head[3] == '\n' || head[3] == '\r' || head[3] == ' ');
     if (!ply) return false;
-    for (std::size_t at = head.find("end_header"); at != std::string::npos;
-         at = head.find("end_header", at + 1)) {
-        const std::size_t after = at + 10;
-        if (after < head.size() && (head[after] == '\n' || head[after] == '\r')) return false;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    for (std::size_t start = 0, end; (end = head.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        std::size_t a = start, b = end;
+        while (a < b && blank(head[a])) ++a;
+        while (b > a && blank(head[b - 1])) --b;
+        if (head.compare(a, b - a, "end_header") == 0) return false;
     }
     return true;
 }
@@ -258,8 +262,8 @@ bool PlyHeaderIsCut(const char* path) {
 }  // namespace
 
 bool ReadWithAssimp(const char* path, FlatModel& model, std::string& reason) {
-    if (PlyHeaderIsCut(path)) {
-        reason = "a PLY header without its end_header line: the file is cut";
+    if (PlyHeaderNeverEnds(path)) {
+        reason = "a PLY header without its end_header line";
         return false;
     }
     Assimp::Importer importer;

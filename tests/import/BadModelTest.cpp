@@ -71,12 +71,14 @@ TEST(BadModelTest, CutFilesThatAssimpMishandles) {
     // would abort the process).
     const std::string beforeFaces = ply.substr(0, ply.find("\n4 ") + 1);
     EXPECT_EQ(Refusal(modeltest::Write("vertices-only.ply", beforeFaces)), "no triangles");
-    // Cut in its header: Assimp would read for ever.
-    const std::string header = ply.substr(0, ply.find("end_header"));
-    EXPECT_EQ(Refusal(modeltest::Write("header.ply", header)),
-              "a PLY header without its end_header line: the file is cut");
-    EXPECT_EQ(Refusal(modeltest::Write("header-word.ply", header + "end_header")),
-              "a PLY header without its end_header line: the file is cut");
+    // Headers that Assimp would read for ever: cut, cut just before the line end, and one
+    // whose end_header has become a property's name (found by fuzzing).
+    const std::size_t end = ply.find("end_header");
+    const std::string endAsName = ply.substr(0, end) + "property float end_header\n" + ply.substr(end + 11);
+    for (const std::string& header : {ply.substr(0, end), ply.substr(0, end + 10), endAsName}) {
+        EXPECT_EQ(Refusal(modeltest::Write("header.ply", header)),
+                  "a PLY header without its end_header line");
+    }
 
     // An OBJ cut between lines cannot be told from a smaller model: three of the six sides.
     const std::string obj = modeltest::ObjText(modeltest::Box(Vec3(0, 0, 0), Vec3(1, 1, 1)));

@@ -77,9 +77,9 @@ TEST(ModelMeshtoolTest, FailuresAreOneLineNamingTheFile) {
     };
     const Case cases[] = {
         {"info " + cut, 1,
-         "meshtool: " + cut + ": a PLY header without its end_header line: the file is cut\n"},
+         "meshtool: " + cut + ": a PLY header without its end_header line\n"},
         {"convert " + cut + " " + out, 1,
-         "meshtool: " + cut + ": a PLY header without its end_header line: the file is cut\n"},
+         "meshtool: " + cut + ": a PLY header without its end_header line\n"},
         {"convert " + testsupport::TempPath("none.glb") + " " + out, 1,
          "meshtool: " + testsupport::TempPath("none.glb") + ": cannot open: No such file or directory\n"},
     };
