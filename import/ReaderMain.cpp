@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +32,35 @@ void Limit(int resource, rlim_t value) {
     setrlimit(resource, &bound);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const void* data, std::size_t bytes) {
+    const char* from = static_cast<const char*>(data);
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes) {
+        const ssize_t n = write(fd, from + done, bytes - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The reply to the read: a refusal, or the model's header and then its arrays as they lie.
+bool Reply(const char* path, std::uint64_t memory) {
+    try {
+        import::FlatModel model;
+        std::string reason;
+        if (!import::ReadWithAssimp(path, model, reason)) {
+            const std::string refusal = import::EncodeRefusal(reason);
+            return WriteAll(1, refusal.data(), refusal.size());
+        }
+        const std::string header = import::EncodeModelHeader(model);
+        return WriteAll(1, header.data(), header.size()) &&
+               WriteAll(1, model.vertices.data(), model.vertices.size() * sizeof(Vertex)) &&
+               WriteAll(1, model.faces.data(), model.faces.size() * sizeof(Face));
+    } catch (const std::bad_alloc&) {
+        const std::string refusal = import::EncodeRefusal(import::MemoryLimitReason(memory));
+        return WriteAll(1, refusal.data(), refusal.size());
+    }
 }
 
 #ifndef SV_ADDRESS_SANITIZER
@@ -78,18 +97,5 @@ int main(int argc, char** argv) {
     Limit(RLIMIT_AS, static_cast<rlim_t>(AddressSpaceNow() + memory));
 #endif
 
-    std::string reply;
-    try {
-        import::FlatModel model;
-        std::string reason;
-        reply = import::ReadWithAssimp(path, model, reason) ? import::EncodeModel(model)
-                                                           : import::EncodeRefusal(reason);
-    } catch (const std::bad_alloc&) {
-        char text[96];
-        std::snprintf(text, sizeof text, "the importer needed more than %" PRIu64
-                      " MiB on this file", memory >> 20);
-        reply = import::EncodeRefusal(text);
-    }
-    // _exit: no exit handlers, no leak report; the reply is all that counts.
-    _exit(WriteAll(1, reply) ? 0 : 3);
+    _exit(Reply(path, memory) ? 0 : 3);
 }

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include "import/Reply.h"
+
 extern char** environ;
 
 namespace import {
@@ -84,6 +86,24 @@ void Stop(pid_t pid) {
     }
 }
 
+// The caller's environment, with glibc's allocator asked to back large blocks by transparent
+// huge pages: the reader builds a model in a fresh heap, and faulting that heap in 4 KiB pages
+// was a third of its time for a 200,000-triangle OBJ.
+std::vector<std::string> ReaderEnvironment() {
+    constexpr const char* kName = "GLIBC_TUNABLES=";
+    std::vector<std::string> environment;
+    std::string tunables = std::string(kName) + "glibc.malloc.hugetlb=1";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, kName, std::strlen(kName)) == 0) {
+            tunables = std::string(*entry) + ":glibc.malloc.hugetlb=1";
+        } else {
+            environment.emplace_back(*entry);
+        }
+    }
+    environment.push_back(tunables);
+    return environment;
+}
+
 pid_t Spawn(const std::string& program, const char* path, const ReadOptions& options,
             int replyFd, std::string& reason) {
     char memory[32], seconds[32];
@@ -107,8 +127,14 @@ pid_t Spawn(const std::string& program, const char* path, const ReadOptions& opt
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    std::vector<std::string> environment = ReaderEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    const int failed =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) {
@@ -148,7 +174,8 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
     auto nextCheck = start;
     std::string limit;
-    std::vector<char> chunk(1 << 16);
+    std::vector<char> chunk(1 << 20);
+    std::uint64_t announced = 0;
     bytes.clear();
     for (;;) {
         const auto now = Clock::now();
@@ -158,11 +185,7 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
         }
         if (now >= nextCheck) {
             if (ResidentBytes(pid) > options.memoryBytes || bytes.size() > options.memoryBytes) {
-                char text[96];
-                std::snprintf(text, sizeof text,
-                              "the importer needed more than %" PRIu64 " MiB on this file",
-                              options.memoryBytes >> 20);
-                limit = text;
+                limit = MemoryLimitReason(options.memoryBytes);
                 break;
             }
             nextCheck = now + kMemoryCheck;
@@ -177,6 +200,9 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) break;  // end of file, or an error that leaves the reply cut
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
+        if (!announced && (announced = AnnouncedLength(bytes)) > 0) {
+            bytes.reserve(std::min<std::uint64_t>(announced, options.memoryBytes));
+        }
     }
     if (!limit.empty()) {
         Stop(pid);

@@ -66,10 +66,12 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-std::string EncodeModel(const FlatModel& model) {
+std::string MemoryLimitReason(std::uint64_t bytes) {
+    return "the importer needed more than " + std::to_string(bytes >> 20) + " MiB on this file";
+}
+
+std::string EncodeModelHeader(const FlatModel& model) {
     std::string out;
-    out.reserve(sizeof kMagic + 4 + kModelHeader + model.vertices.size() * sizeof(Vertex) +
-                model.faces.size() * sizeof(Face));
     PutBlock(out, kMagic, sizeof kMagic);
     Put(out, kModel);
     Put(out, static_cast<std::uint32_t>(model.vertices.size()));
@@ -78,9 +80,26 @@ std::string EncodeModel(const FlatModel& model) {
     Put(out, std::uint32_t(model.ownColour ? 1 : 0));
     Put(out, model.skippedFaces);
     Put(out, model.colour);
+    return out;
+}
+
+std::string EncodeModel(const FlatModel& model) {
+    std::string out = EncodeModelHeader(model);
     PutBlock(out, model.vertices.data(), model.vertices.size() * sizeof(Vertex));
     PutBlock(out, model.faces.data(), model.faces.size() * sizeof(Face));
     return out;
+}
+
+std::uint64_t AnnouncedLength(std::string_view bytes) {
+    constexpr std::size_t kHead = sizeof kMagic + 4 + 8;
+    std::uint32_t kind = 0, vertexTotal = 0, faceTotal = 0;
+    if (bytes.size() < kHead || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return 0;
+    std::memcpy(&kind, bytes.data() + sizeof kMagic, 4);
+    std::memcpy(&vertexTotal, bytes.data() + sizeof kMagic + 4, 4);
+    std::memcpy(&faceTotal, bytes.data() + sizeof kMagic + 8, 4);
+    if (kind != kModel) return 0;
+    return sizeof kMagic + 4 + kModelHeader + std::uint64_t(vertexTotal) * sizeof(Vertex) +
+           std::uint64_t(faceTotal) * sizeof(Face);
 }
 
 std::string EncodeRefusal(std::string_view reason) {

@@ -28,8 +28,15 @@ constexpr std::uint64_t kMaxFaces = 715'000'000;
 // Longest refusal reason that is passed on.
 constexpr std::size_t kMaxReason = 300;
 
+// A model's reply is its header followed by the bytes of vertices and of faces, so that the
+// reader can write the arrays as they lie; EncodeModel joins the three.
+std::string EncodeModelHeader(const FlatModel& model);
 std::string EncodeModel(const FlatModel& model);
 std::string EncodeRefusal(std::string_view reason);
+
+// The length of the whole reply that bytes begins, as a model header announces it; 0 while
+// bytes is too short to tell or begins no model header. Lets the receiver take room once.
+std::uint64_t AnnouncedLength(std::string_view bytes);
 
 enum class ReplyKind { kModel, kRefusal, kBroken };
 
@@ -40,5 +47,8 @@ ReplyKind DecodeReply(std::string_view bytes, FlatModel& model, std::string& rea
 
 // text as one line of printable characters, at most kMaxReason bytes.
 std::string OneLine(std::string_view text);
+
+// The reason for a reader stopped at, or failing at, its memory limit of bytes.
+std::string MemoryLimitReason(std::uint64_t bytes);
 
 }  // namespace import
