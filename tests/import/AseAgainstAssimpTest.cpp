@@ -18,14 +18,6 @@ modeltest::Shape ShapeOf(const Mesh& mesh) {
     return shape;
 }
 
-// Reads path through the import, failing the test when it is refused.
-Mesh Imported(const std::string& path, import::ModelReport& report) {
-    Mesh mesh;
-    std::string error;
-    EXPECT_TRUE(import::ReadModel(path.c_str(), mesh, &error, &report)) << error;
-    return mesh;
-}
-
 TEST(AseAgainstAssimpTest, GeneratedGridGivesTheSameTriangles) {
     asegen::GridShape grid;
     grid.columns = 9;
@@ -36,10 +28,10 @@ TEST(AseAgainstAssimpTest, GeneratedGridGivesTheSameTriangles) {
     const auto expected = modeltest::Triangles(ours);
 
     import::ModelReport fromAse, fromObj;
-    const Mesh theirs = Imported(ase, fromAse);
+    const Mesh theirs = modeltest::Read(ase, fromAse);
     EXPECT_EQ(modeltest::Triangles(theirs), expected);
     const std::string obj = modeltest::Write("grid.obj", modeltest::ObjText(ShapeOf(ours)));
-    const Mesh written = Imported(obj, fromObj);
+    const Mesh written = modeltest::Read(obj, fromObj);
     EXPECT_EQ(modeltest::Triangles(written), expected);
 
     // Welded, both have the edges our mesh has on its shared vertices.
@@ -61,7 +53,7 @@ TEST(AseAgainstAssimpTest, ExporterFileMergesIntoItsObjects) {
         for (Face f : object.faces) ours.faces.push_back({f.vertex0 + base, f.vertex1 + base, f.vertex2 + base});
     }
     import::ModelReport report;
-    const Mesh theirs = Imported(path, report);
+    const Mesh theirs = modeltest::Read(path, report);
     EXPECT_EQ(report.meshes, 3u);
     EXPECT_EQ(modeltest::Triangles(theirs), modeltest::Triangles(ours));
     EXPECT_EQ(theirs.edgeCount, 3u * 18u);

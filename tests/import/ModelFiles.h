@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "import/Model.h"
 #include "mesh/Mesh.h"
 #include "tests/support/GLTest.h"
 
@@ -72,6 +73,15 @@ inline std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = testsupport::TempPath(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+// Reads path through the import (reader process, default limits); a refusal fails the test and
+// gives an empty mesh.
+inline Mesh Read(const std::string& path, import::ModelReport& report) {
+    Mesh mesh;
+    std::string error;
+    EXPECT_TRUE(import::ReadModel(path.c_str(), mesh, &error, &report)) << error;
+    return mesh;
 }
 
 // The box [low, high] on 8 shared corners (corner c has x from bit 0, y from bit 1, z from

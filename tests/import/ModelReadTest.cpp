@@ -57,10 +57,8 @@ TEST(ModelReadTest, EveryFormatGivesTheTetrahedronYUpAndWoundOutwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = modeltest::Write(c.file, c.bytes);
-        Mesh mesh;
-        std::string error;
         import::ModelReport report;
-        ASSERT_TRUE(import::ReadModel(path.c_str(), mesh, &error, &report)) << error;
+        const Mesh mesh = modeltest::Read(path, report);
         EXPECT_EQ(modeltest::Triangles(mesh), expected);
         EXPECT_TRUE(report.topology.ClosedAndConsistent());
         EXPECT_EQ(report.topology.weldedVertices, 4u);
@@ -75,6 +73,7 @@ TEST(ModelReadTest, EveryFormatGivesTheTetrahedronYUpAndWoundOutwards) {
 
         // Assimp inside this process gives the same mesh.
         Mesh direct;
+        std::string error;
         import::ReadOptions inProcess;
         inProcess.isolated = false;
         ASSERT_TRUE(import::ReadModel(path.c_str(), direct, &error, nullptr, inProcess)) << error;
@@ -93,12 +92,9 @@ TEST(ModelReadTest, NodeTransformsPlaceEveryInstanceOfAMesh) {
         "[{\"children\":[1,2,3]},{\"mesh\":0,\"translation\":[0,0,5]},"
         "{\"mesh\":0,\"scale\":[-1,1,1]},{\"translation\":[10,0,0],\"children\":[4]},"
         "{\"mesh\":0,\"rotation\":[0.70710678,0,0,0.70710678]}]";
-    const std::string path =
-        modeltest::Write("instances.gltf", modeltest::GltfText(triangle, nodes));
-    Mesh mesh;
-    std::string error;
     import::ModelReport report;
-    ASSERT_TRUE(import::ReadModel(path.c_str(), mesh, &error, &report)) << error;
+    const Mesh mesh =
+        modeltest::Read(modeltest::Write("instances.gltf", modeltest::GltfText(triangle, nodes)), report);
     EXPECT_EQ(report.meshes, 3u);
 
     Shape placed;
@@ -136,11 +132,8 @@ TEST(ModelReadTest, ColourComesFromTheFilesOwnMaterial) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = modeltest::Write(c.file, c.bytes);
-        Mesh mesh;
-        std::string error;
         import::ModelReport report;
-        ASSERT_TRUE(import::ReadModel(path.c_str(), mesh, &error, &report)) << error;
+        const Mesh mesh = modeltest::Read(modeltest::Write(c.file, c.bytes), report);
         EXPECT_TRUE(report.ownColour);
         EXPECT_FLOAT_EQ(mesh.colour.red, c.colour.red);
         EXPECT_FLOAT_EQ(mesh.colour.green, c.colour.green);
@@ -170,11 +163,8 @@ TEST(ModelReadTest, PolygonsAreCutIntoTrianglesThatCoverThem) {
         "v 5 0 0\nv 7 0 0\nv 8 1 0\nv 6 3 0\nv 4 1 0\n"
         "v 10 0 0\nv 11 0 0\nv 11 1 0\nv 10 1 0\n"
         "f 1 2 3 4 5 6 7 8\nf 9 10 11 12 13\nf 14 15 16 17\np 1\nl 1 2\n";
-    const std::string path = modeltest::Write("polygons.obj", obj);
-    Mesh mesh;
-    std::string error;
     import::ModelReport report;
-    ASSERT_TRUE(import::ReadModel(path.c_str(), mesh, &error, &report)) << error;
+    const Mesh mesh = modeltest::Read(modeltest::Write("polygons.obj", obj), report);
     EXPECT_EQ(mesh.faceCount, 6u + 3u + 2u);
     EXPECT_EQ(report.skippedFaces, 2u);
     double area = 0;

@@ -78,11 +78,8 @@ TEST(WeldedModelTest, CountsOfDrawnMeshAndWeldedEdges) {
         SCOPED_TRACE(c.name);
         const std::string text = std::string(c.extension) == "obj" ? modeltest::ObjText(c.shape)
                                                                    : modeltest::PlyText(c.shape);
-        const std::string path = modeltest::Write(std::string("welded.") + c.extension, text);
-        Mesh mesh;
-        std::string error;
         import::ModelReport report;
-        ASSERT_TRUE(import::ReadModel(path.c_str(), mesh, &error, &report)) << error;
+        const Mesh mesh = modeltest::Read(modeltest::Write(std::string("welded.") + c.extension, text), report);
         EXPECT_EQ(mesh.vertexCount, c.vertices);
         EXPECT_EQ(mesh.faceCount, c.faces);
         EXPECT_EQ(mesh.edgeCount, c.edges);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class Mesh;
 
@@ -39,7 +40,9 @@ bool HasExtension(const char* path, const char* extension);
 int RunInfo(int argc, char** argv);
 bool ClaimsMeshFile(const char* path, const unsigned char* head, std::size_t headBytes);
 int PrintMeshFileInfo(const char* path);
-// The "bounding box:" line of the vertex positions.
+// The lines of border, crowded (three or more faces) and same-way edges, and the
+// "bounding box:" line of the vertex positions.
+void PrintEdgeCounts(std::uint64_t border, std::uint64_t crowded, std::uint64_t sameWay);
 void PrintBoundingBox(const Mesh& mesh);
 
 // ASE import commands (AseCommands.cpp), each listed with one line in the tables of Main.cpp:

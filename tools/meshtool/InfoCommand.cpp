@@ -47,6 +47,12 @@ EdgeCensus TakeCensus(const Mesh& mesh) {
 
 }  // namespace
 
+void PrintEdgeCounts(std::uint64_t border, std::uint64_t crowded, std::uint64_t sameWay) {
+    std::printf("border edges: %" PRIu64 "\n", border);
+    std::printf("edges on three or more faces: %" PRIu64 "\n", crowded);
+    std::printf("edges wound the same way in both faces: %" PRIu64 "\n", sameWay);
+}
+
 void PrintBoundingBox(const Mesh& mesh) {
     if (mesh.vertices.empty()) {
         std::printf("bounding box: none\n");
@@ -80,9 +86,7 @@ int PrintMeshFileInfo(const char* path) {
     std::printf("vertices: %" PRIu32 "\n", mesh.vertexCount);
     std::printf("faces: %" PRIu32 "\n", mesh.faceCount);
     std::printf("edges: %" PRIu32 "\n", mesh.edgeCount);
-    std::printf("border edges: %" PRIu64 "\n", census.border);
-    std::printf("edges on three or more faces: %" PRIu64 "\n", census.crowded);
-    std::printf("edges wound the same way in both faces: %" PRIu64 "\n", census.sameWay);
+    PrintEdgeCounts(census.border, census.crowded, census.sameWay);
     PrintBoundingBox(mesh);
     const bool closed = mesh.faceCount > 0 && census.border == 0;
     std::printf("closed: %s\n", closed ? "yes" : "no");

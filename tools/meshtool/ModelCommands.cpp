@@ -60,9 +60,7 @@ int PrintModelInfo(const char* path) {
     std::printf("faces: %" PRIu32 "\n", mesh.faceCount);
     std::printf("faces not drawn (points, lines, bad corners): %" PRIu64 "\n", report.skippedFaces);
     std::printf("welded edges: %" PRIu32 "\n", mesh.edgeCount);
-    std::printf("border edges: %" PRIu64 "\n", t.borderEdges);
-    std::printf("edges on three or more faces: %" PRIu64 "\n", t.crowdedEdges);
-    std::printf("edges wound the same way in both faces: %" PRIu64 "\n", t.sameWayEdges);
+    PrintEdgeCounts(t.borderEdges, t.crowdedEdges, t.sameWayEdges);
     PrintBoundingBox(mesh);
     std::printf("closed: %s\n", YesNo(t.faces > 0 && t.borderEdges == 0));
     std::printf("closed and consistently wound: %s\n", YesNo(t.ClosedAndConsistent()));
