@@ -40,8 +40,8 @@ const ModelFile& TorusFile(int rings, int sides) {
     char line[128];
     for (const Vertex& v : torus.vertices) {
         const Vec3& p = v.position;
-        std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\nvt %.5f %.5f\nvn 0 1 0\n", p.x, p.y, p.z,
-                      p.x * 0.1f, p.z * 0.1f);
+        std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\nvt %.5f %.5f\nvn 0 1 0\n", p.x, p.y,
+                      p.z, p.x * 0.1f, p.z * 0.1f);
         text += line;
     }
     for (const Face& f : torus.faces) {

@@ -27,7 +27,9 @@ constexpr unsigned kMaxClippedCorners = 256;
 
 using Triple = std::array<unsigned, 3>;
 
-bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const aiVector3D& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // A node's world transform with what turns its normals.
 struct Placement {
@@ -81,7 +83,9 @@ void CutPolygon(const unsigned* corners, unsigned n, const aiVector3D* positions
         return sign * ((at(b, u) - at(a, u)) * (at(c, v) - at(a, v)) -
                        (at(b, v) - at(a, v)) * (at(c, u) - at(a, u)));
     };
-    auto samePlace = [&](unsigned a, unsigned b) { return at(a, u) == at(b, u) && at(a, v) == at(b, v); };
+    auto samePlace = [&](unsigned a, unsigned b) {
+        return at(a, u) == at(b, u) && at(a, v) == at(b, v);
+    };
     std::vector<unsigned> ring(corners, corners + n);
     auto isEar = [&](std::size_t k) {
         const std::size_t m = ring.size();
@@ -211,7 +215,8 @@ bool IsStandIn(const aiScene& scene, unsigned k) {
     if (scene.mMaterials[k]->Get(AI_MATKEY_NAME, name) != AI_SUCCESS) name.Set("");
     const char* text = name.C_Str();
     return std::strcmp(text, AI_DEFAULT_MATERIAL_NAME) == 0 ||
-           std::strcmp(text, "%%%DEFAULT") == 0 || (text[0] == '\0' && k + 1 == scene.mNumMaterials);
+           std::strcmp(text, "%%%DEFAULT") == 0 ||
+           (text[0] == '\0' && k + 1 == scene.mNumMaterials);
 }
 
 void TakeColour(const aiScene& scene, FlatModel& model) {
@@ -278,7 +283,8 @@ bool ReadWithAssimp(const char* path, FlatModel& model, std::string& reason) {
     FlatModel merged;
     Merger merger(merged);
     std::vector<std::pair<const aiNode*, aiMatrix4x4>> pending;
-    if (scene->mRootNode != nullptr) pending.emplace_back(scene->mRootNode, scene->mRootNode->mTransformation);
+    if (scene->mRootNode != nullptr)
+        pending.emplace_back(scene->mRootNode, scene->mRootNode->mTransformation);
     std::size_t visited = 0;
     while (!pending.empty()) {
         const auto [node, world] = pending.back();
@@ -290,7 +296,8 @@ bool ReadWithAssimp(const char* path, FlatModel& model, std::string& reason) {
         const Placement placement = Place(world);
         for (unsigned i = 0; node->mMeshes != nullptr && i < node->mNumMeshes; ++i) {
             const unsigned m = node->mMeshes[i];
-            if (scene->mMeshes == nullptr || m >= scene->mNumMeshes || scene->mMeshes[m] == nullptr) {
+            if (scene->mMeshes == nullptr || m >= scene->mNumMeshes ||
+                scene->mMeshes[m] == nullptr) {
                 continue;
             }
             if (!merger.Append(*scene->mMeshes[m], placement)) {

@@ -100,7 +100,8 @@ bool ReadModel(const char* path, Mesh& mesh, std::string* error, ModelReport* re
     if (options.isolated) {
         std::string reply;
         if (!RunReader(path, options, reply, reason)) return Fail(error, path, reason);
-        if (DecodeReply(reply, model, reason) != ReplyKind::kModel) return Fail(error, path, reason);
+        if (DecodeReply(reply, model, reason) != ReplyKind::kModel)
+            return Fail(error, path, reason);
     } else if (!ReadWithAssimp(path, model, reason)) {
         return Fail(error, path, reason);
     }

@@ -79,8 +79,9 @@ std::uint64_t AddressSpaceNow() {
 
 int main(int argc, char** argv) {
     if (argc != import::kReaderArguments) {
-        std::fprintf(stderr, "usage: sv-model-reader PATH MEMORY_BYTES SECONDS (started by the "
-                             "model import, not by hand)\n");
+        std::fprintf(stderr,
+                     "usage: sv-model-reader PATH MEMORY_BYTES SECONDS (started by the "
+                     "model import, not by hand)\n");
         return 2;
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // ends with the thread that started it

@@ -104,8 +104,8 @@ std::vector<std::string> ReaderEnvironment() {
     return environment;
 }
 
-pid_t Spawn(const std::string& program, const char* path, const ReadOptions& options,
-            int replyFd, std::string& reason) {
+pid_t Spawn(const std::string& program, const char* path, const ReadOptions& options, int replyFd,
+            std::string& reason) {
     char memory[32], seconds[32];
     std::snprintf(memory, sizeof memory, "%" PRIu64, options.memoryBytes);
     std::snprintf(seconds, sizeof seconds, "%.3f", options.seconds);
@@ -133,8 +133,7 @@ pid_t Spawn(const std::string& program, const char* path, const ReadOptions& opt
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    const int failed =
-        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) {
@@ -170,8 +169,8 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
     writeEnd.Close();  // the reader holds the only write end: its exit is our end of file
 
     const auto start = Clock::now();
-    const auto deadline =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
+    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(options.seconds));
     auto nextCheck = start;
     std::string limit;
     std::vector<char> chunk(1 << 20);
@@ -192,9 +191,10 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
         }
         const auto wait = std::min(deadline, nextCheck) - now;
         pollfd readable{readEnd.Get(), POLLIN, 0};
-        const int ready = poll(
-            &readable, 1,
-            1 + static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+        const int ready =
+            poll(&readable, 1,
+                 1 + static_cast<int>(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
         if (ready <= 0) continue;  // time to look at the limits, or interrupted
         const ssize_t got = read(readEnd.Get(), chunk.data(), chunk.size());
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -48,7 +48,9 @@ private:
     std::string_view bytes_;
 };
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 ReplyKind Broken(std::string& reason, const char* what) {
     reason = std::string("the reader sent a broken reply: ") + what;

@@ -21,7 +21,8 @@ constexpr const char* kExtensions[] = {"obj", "ply", "stl", "off", "gltf",
 struct Folder {
     std::filesystem::path path;
     Folder() {
-        std::string name = (std::filesystem::temp_directory_path() / "sv-fuzz-model-XXXXXX").string();
+        std::string name =
+            (std::filesystem::temp_directory_path() / "sv-fuzz-model-XXXXXX").string();
         if (mkdtemp(name.data()) == nullptr) fuzzase::Broken(kTarget, "cannot make a folder");
         path = name;
     }

@@ -50,7 +50,8 @@ TEST(AseAgainstAssimpTest, ExporterFileMergesIntoItsObjects) {
         ASSERT_TRUE(object.ImportASE(name, path.c_str()));
         const auto base = static_cast<std::uint32_t>(ours.vertices.size());
         ours.vertices.insert(ours.vertices.end(), object.vertices.begin(), object.vertices.end());
-        for (Face f : object.faces) ours.faces.push_back({f.vertex0 + base, f.vertex1 + base, f.vertex2 + base});
+        for (Face f : object.faces)
+            ours.faces.push_back({f.vertex0 + base, f.vertex1 + base, f.vertex2 + base});
     }
     import::ModelReport report;
     const Mesh theirs = modeltest::Read(path, report);

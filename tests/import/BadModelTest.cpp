@@ -44,21 +44,23 @@ TEST(BadModelTest, DamagedFilesOfEveryFormatAreRefusedOrGiveWhatTheyHold) {
         std::string whole;
     };
     const Format formats[] = {
-        {"obj", modeltest::ObjText(box)},          {"ply", modeltest::PlyText(box)},
-        {"stl", modeltest::StlText(box)},          {"stl", modeltest::StlBinary(box)},
-        {"off", modeltest::OffText(box)},          {"gltf", modeltest::GltfText(box)},
-        {"glb", modeltest::GltfBinary(box)},       {"dae", modeltest::ColladaText(box, "Z_UP")},
+        {"obj", modeltest::ObjText(box)},    {"ply", modeltest::PlyText(box)},
+        {"stl", modeltest::StlText(box)},    {"stl", modeltest::StlBinary(box)},
+        {"off", modeltest::OffText(box)},    {"gltf", modeltest::GltfText(box)},
+        {"glb", modeltest::GltfBinary(box)}, {"dae", modeltest::ColladaText(box, "Z_UP")},
         {"3ds", modeltest::ThreeDs(box)},
     };
     std::string garbage;
-    for (unsigned i = 0, x = 12345; i < 700; ++i) garbage.push_back(char((x = x * 1103515245 + 12345) >> 16));
+    for (unsigned i = 0, x = 12345; i < 700; ++i)
+        garbage.push_back(char((x = x * 1103515245 + 12345) >> 16));
     for (const Format& format : formats) {
         SCOPED_TRACE(format.extension);
         const std::string name = std::string("damaged.") + format.extension;
         EXPECT_NE(Refusal(modeltest::Write(name, "")), "");
         EXPECT_NE(Refusal(modeltest::Write(name, garbage)), "");
         // Cut anywhere: refused, or whatever the reader made of the rest.
-        for (std::size_t cut : {format.whole.size() / 3, format.whole.size() / 2, format.whole.size() - 1}) {
+        for (std::size_t cut :
+             {format.whole.size() / 3, format.whole.size() / 2, format.whole.size() - 1}) {
             Refusal(modeltest::Write(name, format.whole.substr(0, cut)));
         }
         EXPECT_EQ(Refusal(modeltest::Write(name, format.whole)), "");
@@ -74,7 +76,8 @@ TEST(BadModelTest, CutFilesThatAssimpMishandles) {
     // Headers that Assimp would read for ever: cut, cut just before the line end, and one
     // whose end_header has become a property's name (found by fuzzing).
     const std::size_t end = ply.find("end_header");
-    const std::string endAsName = ply.substr(0, end) + "property float end_header\n" + ply.substr(end + 11);
+    const std::string endAsName =
+        ply.substr(0, end) + "property float end_header\n" + ply.substr(end + 11);
     for (const std::string& header : {ply.substr(0, end), ply.substr(0, end + 10), endAsName}) {
         EXPECT_EQ(Refusal(modeltest::Write("header.ply", header)),
                   "a PLY header without its end_header line");
@@ -119,7 +122,8 @@ TEST(BadModelTest, ReadersThatFailAreStoppedAndNamed) {
 }
 
 TEST(BadModelTest, WhatIsNoModelFileIsRefusedBeforeAnyReader) {
-    EXPECT_EQ(Refusal(testsupport::TempPath("missing.obj")), "cannot open: No such file or directory");
+    EXPECT_EQ(Refusal(testsupport::TempPath("missing.obj")),
+              "cannot open: No such file or directory");
     EXPECT_EQ(Refusal(testsupport::TempPath("")), "not a regular file");  // the folder
 
     import::ReadOptions options;

@@ -90,7 +90,8 @@ inline std::string Base64(const std::string& bytes) {
         for (std::size_t k = 0; k < 3; ++k) {
             group = group << 8 | (k < have ? std::uint8_t(bytes[i + k]) : 0u);
         }
-        for (std::size_t k = 0; k < 4; ++k) out += k <= have ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+        for (std::size_t k = 0; k < 4; ++k)
+            out += k <= have ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
     }
     return out;
 }
@@ -137,22 +138,21 @@ inline Gltf GltfOf(const Shape& shape, const std::string& nodesJson,
                               : ",{\"bufferView\":2,\"componentType\":5126,\"count\":" +
                                     std::to_string(shape.normals.size()) + ",\"type\":\"VEC3\"}";
     const std::string bufferUri =
-        embed ? ",\"uri\":\"data:application/octet-stream;base64," + Base64(g.buffer) + "\""
-              : "";
-    g.json = "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":" +
-             nodesJson + "," + materialsJson +
-             "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0" +
-             std::string(shape.normals.empty() ? "" : ",\"NORMAL\":2") + "},\"indices\":1" +
-             material + "}]}],\"buffers\":[{\"byteLength\":" + std::to_string(g.buffer.size()) +
-             bufferUri + "}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" +
-             std::to_string(positionBytes) +
-             "},{\"buffer\":0,\"byteOffset\":" + std::to_string(positionBytes) +
-             ",\"byteLength\":" + std::to_string(indexBytes) + "}" + normalView +
-             "],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" +
-             std::to_string(shape.positions.size()) + ",\"type\":\"VEC3\",\"min\":" + vec(low) +
-             ",\"max\":" + vec(high) + "},{\"bufferView\":1,\"componentType\":5125,\"count\":" +
-             std::to_string(3 * triangles.size()) + ",\"type\":\"SCALAR\"}" + normalAccessor +
-             "]}";
+        embed ? ",\"uri\":\"data:application/octet-stream;base64," + Base64(g.buffer) + "\"" : "";
+    g.json =
+        "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":" +
+        nodesJson + "," + materialsJson +
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0" +
+        std::string(shape.normals.empty() ? "" : ",\"NORMAL\":2") + "},\"indices\":1" + material +
+        "}]}],\"buffers\":[{\"byteLength\":" + std::to_string(g.buffer.size()) + bufferUri +
+        "}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" +
+        std::to_string(positionBytes) +
+        "},{\"buffer\":0,\"byteOffset\":" + std::to_string(positionBytes) +
+        ",\"byteLength\":" + std::to_string(indexBytes) + "}" + normalView +
+        "],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" +
+        std::to_string(shape.positions.size()) + ",\"type\":\"VEC3\",\"min\":" + vec(low) +
+        ",\"max\":" + vec(high) + "},{\"bufferView\":1,\"componentType\":5125,\"count\":" +
+        std::to_string(3 * triangles.size()) + ",\"type\":\"SCALAR\"}" + normalAccessor + "]}";
     return g;
 }
 

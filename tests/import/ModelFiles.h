@@ -57,7 +57,8 @@ inline std::string PlyText(const Shape& shape) {
     for (std::size_t v = 0; v < shape.positions.size(); ++v) {
         const Vec3& p = shape.positions[v];
         text += Number(p.x) + " " + Number(p.y) + " " + Number(p.z);
-        if (textured) text += " " + Number(shape.texCoords[v][0]) + " " + Number(shape.texCoords[v][1]);
+        if (textured)
+            text += " " + Number(shape.texCoords[v][0]) + " " + Number(shape.texCoords[v][1]);
         text += "\n";
     }
     for (const auto& polygon : shape.polygons) {
@@ -126,7 +127,8 @@ inline Shape Join(Shape a, const Shape& b) {
 inline Shape Sheet(std::uint32_t n) {
     Shape sheet;
     for (std::uint32_t i = 0; i <= n; ++i) {
-        for (std::uint32_t j = 0; j <= n; ++j) sheet.positions.emplace_back(float(i), 0.0f, float(j));
+        for (std::uint32_t j = 0; j <= n; ++j)
+            sheet.positions.emplace_back(float(i), 0.0f, float(j));
     }
     auto at = [n](std::uint32_t i, std::uint32_t j) { return i * (n + 1) + j; };
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -148,8 +150,8 @@ inline Shape SeamedSphere(std::uint32_t stacks, std::uint32_t slices) {
         const double theta = pi * stack / stacks, phi = 2 * pi * (slice % slices) / slices;
         const bool pole = stack == 0 || stack == stacks;
         const double r = pole ? 0.0 : std::sin(theta);
-        sphere.positions.emplace_back(float(r * std::cos(phi)), pole ? (stack == 0 ? 1.0f : -1.0f)
-                                                                     : float(std::cos(theta)),
+        sphere.positions.emplace_back(float(r * std::cos(phi)),
+                                      pole ? (stack == 0 ? 1.0f : -1.0f) : float(std::cos(theta)),
                                       float(-r * std::sin(phi)));
         sphere.texCoords.push_back({u, 1.0f - float(stack) / stacks});
         return static_cast<std::uint32_t>(sphere.positions.size() - 1);
@@ -160,11 +162,13 @@ inline Shape SeamedSphere(std::uint32_t stacks, std::uint32_t slices) {
     for (std::uint32_t i = 1; i < stacks; ++i) {
         for (std::uint32_t j = 0; j <= slices; ++j) ring[i].push_back(add(i, j, float(j) / slices));
     }
-    for (std::uint32_t j = 0; j < slices; ++j) bottom.push_back(add(stacks, j, (j + 0.5f) / slices));
+    for (std::uint32_t j = 0; j < slices; ++j)
+        bottom.push_back(add(stacks, j, (j + 0.5f) / slices));
     for (std::uint32_t j = 0; j < slices; ++j) {
         sphere.polygons.push_back({top[j], ring[1][j], ring[1][j + 1]});
         for (std::uint32_t i = 1; i + 1 < stacks; ++i) {
-            sphere.polygons.push_back({ring[i][j], ring[i + 1][j], ring[i + 1][j + 1], ring[i][j + 1]});
+            sphere.polygons.push_back(
+                {ring[i][j], ring[i + 1][j], ring[i + 1][j + 1], ring[i][j + 1]});
         }
         sphere.polygons.push_back({ring[stacks - 1][j], bottom[j], ring[stacks - 1][j + 1]});
     }
@@ -196,7 +200,8 @@ inline std::vector<Corners> Triangles(const Mesh& mesh, double grain = 1e-4) {
         const std::uint32_t v[3] = {f.vertex0, f.vertex1, f.vertex2};
         for (int c = 0; c < 3; ++c) {
             const Vec3& p = mesh.vertices[v[c]].position;
-            t[c] = {std::llround(p.x / grain), std::llround(p.y / grain), std::llround(p.z / grain)};
+            t[c] = {std::llround(p.x / grain), std::llround(p.y / grain),
+                    std::llround(p.z / grain)};
         }
         std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
         out.push_back(t);

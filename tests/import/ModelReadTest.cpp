@@ -66,7 +66,8 @@ TEST(ModelReadTest, EveryFormatGivesTheTetrahedronYUpAndWoundOutwards) {
         EXPECT_FALSE(report.ownColour);
         EXPECT_TRUE(meshtest::SameBytes(&mesh.colour, &import::kDefaultColour, sizeof(Colour)));
         for (std::uint32_t f = 0; c.flatNormals && f < mesh.faceCount; ++f) {
-            for (std::uint32_t v : {mesh.faces[f].vertex0, mesh.faces[f].vertex1, mesh.faces[f].vertex2}) {
+            for (std::uint32_t v :
+                 {mesh.faces[f].vertex0, mesh.faces[f].vertex1, mesh.faces[f].vertex2}) {
                 EXPECT_TRUE(Near(mesh.vertices[v].normal, mesh.faceNormals[f])) << "face " << f;
             }
         }
@@ -93,12 +94,12 @@ TEST(ModelReadTest, NodeTransformsPlaceEveryInstanceOfAMesh) {
         "{\"mesh\":0,\"scale\":[-1,1,1]},{\"translation\":[10,0,0],\"children\":[4]},"
         "{\"mesh\":0,\"rotation\":[0.70710678,0,0,0.70710678]}]";
     import::ModelReport report;
-    const Mesh mesh =
-        modeltest::Read(modeltest::Write("instances.gltf", modeltest::GltfText(triangle, nodes)), report);
+    const Mesh mesh = modeltest::Read(
+        modeltest::Write("instances.gltf", modeltest::GltfText(triangle, nodes)), report);
     EXPECT_EQ(report.meshes, 3u);
 
     Shape placed;
-    placed.positions = {{0, 0, 5}, {1, 0, 5}, {0, 1, 5},   {0, 0, 0},  {0, 1, 0},
+    placed.positions = {{0, 0, 5},  {1, 0, 5},  {0, 1, 5},  {0, 0, 0}, {0, 1, 0},
                         {-1, 0, 0}, {10, 0, 0}, {11, 0, 0}, {10, 0, 1}};
     placed.polygons = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};  // the mirrored one rewound
     EXPECT_EQ(modeltest::Triangles(mesh), modeltest::Triangles(modeltest::MeshOf(placed)));
@@ -107,7 +108,8 @@ TEST(ModelReadTest, NodeTransformsPlaceEveryInstanceOfAMesh) {
     EXPECT_TRUE(Near(mesh.faceNormals[1], Vec3(0, 0, 1)));  // a mirror keeps the outside out
     EXPECT_TRUE(Near(mesh.faceNormals[2], Vec3(0, -1, 0)));
     for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {  // the file's normals turned alike
-        for (std::uint32_t v : {mesh.faces[f].vertex0, mesh.faces[f].vertex1, mesh.faces[f].vertex2}) {
+        for (std::uint32_t v :
+             {mesh.faces[f].vertex0, mesh.faces[f].vertex1, mesh.faces[f].vertex2}) {
             EXPECT_TRUE(Near(mesh.vertices[v].normal, mesh.faceNormals[f])) << "face " << f;
         }
     }

@@ -17,20 +17,19 @@ using import::ReplyKind;
 // 0 - 2   two triangles, the second on vertices 1, 3, 2
 // | / |
 // 1 - 3
-import::FlatModel TwoTriangles() {
-    import::FlatModel model;
-    model.vertices.resize(4);
-    model.vertices[1].position.Set(0, -1, 0);
-    model.vertices[2].position.Set(1, 0, 0);
-    model.vertices[3].position.Set(1, -1, 0);
-    model.vertices[3].texCoord[0] = 0.5f;
-    model.faces = {{0, 1, 2}, {2, 1, 3}};
-    model.colour = Colour{0.25f, 0.5f, 0.75f, 1.0f};
-    model.ownColour = true;
-    model.meshes = 2;
-    model.skippedFaces = 7;
-    return model;
-}
+import::FlatModel TwoTriangles(){import::FlatModel model;
+model.vertices.resize(4);
+model.vertices[1].position.Set(0, -1, 0);
+model.vertices[2].position.Set(1, 0, 0);
+model.vertices[3].position.Set(1, -1, 0);
+model.vertices[3].texCoord[0] = 0.5f;
+model.faces = {{0, 1, 2}, {2, 1, 3}};
+model.colour = Colour{0.25f, 0.5f, 0.75f, 1.0f};
+model.ownColour = true;
+model.meshes = 2;
+model.skippedFaces = 7;
+return model;
+}  // namespace
 
 TEST(ReplyTest, WholeReplyGivesTheModelBack) {
     const import::FlatModel sent = TwoTriangles();
@@ -77,7 +76,8 @@ TEST(ReplyTest, CorruptedFieldsAreBroken) {
         {"face count beyond the records", [&](std::string& r) { put(r, kHeader + 4, 3u); },
          "length differs from its counts"},
         {"face count past the matcher's bound",
-         [&](std::string& r) { put(r, kHeader + 4, 800'000'000u); }, "more faces than a mesh can hold"},
+         [&](std::string& r) { put(r, kHeader + 4, 800'000'000u); },
+         "more faces than a mesh can hold"},
         {"colour flag 2", [&](std::string& r) { put(r, kHeader + 12, 2u); }, "bad colour flag"},
         {"colour above 1", [&](std::string& r) { put(r, kHeader + 24, 1.5f); },
          "colour outside 0 to 1"},
@@ -86,8 +86,8 @@ TEST(ReplyTest, CorruptedFieldsAreBroken) {
         {"position not a number",
          [&](std::string& r) { put(r, kRecords + sizeof(Vertex) + 20, nan); },
          "a number that is not finite"},
-        {"infinite texture coordinate",
-         [&](std::string& r) { put(r, kRecords, INFINITY); }, "a number that is not finite"},
+        {"infinite texture coordinate", [&](std::string& r) { put(r, kRecords, INFINITY); },
+         "a number that is not finite"},
         {"face on vertex 4 of 4",
          [&](std::string& r) { put(r, kRecords + 4 * sizeof(Vertex) + 12 + 8, 4u); },
          "a face names a vertex it did not send"},

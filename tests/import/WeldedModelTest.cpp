@@ -18,7 +18,7 @@ struct Case {
     std::uint32_t vertices;  // drawn: OBJ gives every polygon corner a vertex of its own
     std::uint32_t faces;
     std::uint32_t positions;  // welded vertices
-    std::uint32_t edges;  // Edge records: a welded edge held by k faces gives k - 1
+    std::uint32_t edges;      // Edge records: a welded edge held by k faces gives k - 1
     std::uint64_t border;
     std::uint64_t crowded;
     std::uint64_t sameWay;
@@ -79,7 +79,8 @@ TEST(WeldedModelTest, CountsOfDrawnMeshAndWeldedEdges) {
         const std::string text = std::string(c.extension) == "obj" ? modeltest::ObjText(c.shape)
                                                                    : modeltest::PlyText(c.shape);
         import::ModelReport report;
-        const Mesh mesh = modeltest::Read(modeltest::Write(std::string("welded.") + c.extension, text), report);
+        const Mesh mesh =
+            modeltest::Read(modeltest::Write(std::string("welded.") + c.extension, text), report);
         EXPECT_EQ(mesh.vertexCount, c.vertices);
         EXPECT_EQ(mesh.faceCount, c.faces);
         EXPECT_EQ(mesh.edgeCount, c.edges);

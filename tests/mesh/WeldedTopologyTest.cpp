@@ -123,9 +123,8 @@ TEST(WeldedTopologyTest, MatchesThePairwiseScanOnFacesWeldedByAMap) {
     // Vertices drawn from a few positions, one of them also written as -0, so that many split
     // vertices weld; faces of every kind, flattened ones included.
     std::mt19937 random(2024);
-    const Vec3 places[] = {{0, 0, 0},  {-0.0f, 0, 0}, {1, 0, 0}, {0, 1, 0},
-                           {0, 0, 1},  {1, 1, 0},     {1, 0, 1}, {0, 1, 1},
-                           {1, 1, 1},  {2, 0, 0},     {0, 2, 0}, {0, 0, 2}};
+    const Vec3 places[] = {{0, 0, 0}, {-0.0f, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
+                           {1, 0, 1}, {0, 1, 1},     {1, 1, 1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
     for (int round = 0; round < 200; ++round) {
         Mesh mesh;
         mesh.vertices.resize(1 + random() % 40);
@@ -144,7 +143,8 @@ TEST(WeldedTopologyTest, MatchesThePairwiseScanOnFacesWeldedByAMap) {
             const Face& f = mesh.faces[j];
             const Face w{first[At(mesh, f.vertex0)], first[At(mesh, f.vertex1)],
                          first[At(mesh, f.vertex2)]};
-            if (w.vertex0 == w.vertex1 || w.vertex1 == w.vertex2 || w.vertex2 == w.vertex0) continue;
+            if (w.vertex0 == w.vertex1 || w.vertex1 == w.vertex2 || w.vertex2 == w.vertex0)
+                continue;
             welded.push_back(w);
             origin.push_back(j);
         }

@@ -25,15 +25,16 @@ void ExpectLines(const testsupport::CommandRun& run, std::initializer_list<const
 
 TEST(ModelMeshtoolTest, InfoCountsTheWeldedEdges) {
     const std::string cube = modeltest::Write(
-        "tool-cube.obj", modeltest::ObjText(modeltest::SplitCorners(Box(Vec3(0, 0, 0), Vec3(2, 4, 6)))));
-    ExpectLines(Meshtool("info " + cube),
-                {"meshes merged: 1\n", "vertices: 24 (8 positions)\n", "faces: 12\n",
-                 "faces not drawn (points, lines, bad corners): 0\n", "welded edges: 18\n",
-                 "border edges: 0\n", "edges on three or more faces: 0\n",
-                 "edges wound the same way in both faces: 0\n",
-                 "bounding box: (0, 0, 0) to (2, 4, 6)\n", "closed: yes\n",
-                 "closed and consistently wound: yes\n",
-                 "colour: 0.8000 0.0000 0.0000 1.0000 (no material of its own: the default)\n"});
+        "tool-cube.obj",
+        modeltest::ObjText(modeltest::SplitCorners(Box(Vec3(0, 0, 0), Vec3(2, 4, 6)))));
+    ExpectLines(
+        Meshtool("info " + cube),
+        {"meshes merged: 1\n", "vertices: 24 (8 positions)\n", "faces: 12\n",
+         "faces not drawn (points, lines, bad corners): 0\n", "welded edges: 18\n",
+         "border edges: 0\n", "edges on three or more faces: 0\n",
+         "edges wound the same way in both faces: 0\n", "bounding box: (0, 0, 0) to (2, 4, 6)\n",
+         "closed: yes\n", "closed and consistently wound: yes\n",
+         "colour: 0.8000 0.0000 0.0000 1.0000 (no material of its own: the default)\n"});
 
     // Two boxes on one edge, with a line that is not drawn: closed, but not a single shell.
     const std::string pair = modeltest::Write(
@@ -47,12 +48,14 @@ TEST(ModelMeshtoolTest, InfoCountsTheWeldedEdges) {
 
 TEST(ModelMeshtoolTest, ConvertWritesTheMergedMeshAsDrawn) {
     const std::string in = modeltest::Write(
-        "tool-in.obj", modeltest::ObjText(modeltest::SplitCorners(Box(Vec3(0, 0, 0), Vec3(1, 1, 1)))));
+        "tool-in.obj",
+        modeltest::ObjText(modeltest::SplitCorners(Box(Vec3(0, 0, 0), Vec3(1, 1, 1)))));
     const std::string out = testsupport::TempPath("tool-out.sos");
     const testsupport::CommandRun run = Meshtool("convert " + in + " " + out);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, out + ": 24 vertices, 12 faces, 18 welded edges, colour 0.8000 0.0000 "
-                                "0.0000 1.0000\n");
+    EXPECT_EQ(run.output, out +
+                              ": 24 vertices, 12 faces, 18 welded edges, colour 0.8000 0.0000 "
+                              "0.0000 1.0000\n");
     Mesh mesh;
     ASSERT_TRUE(mesh.Load(out.c_str()));
     EXPECT_EQ(mesh.vertexCount, 24u);  // split as drawn: read back by index, only diagonals pair
@@ -76,12 +79,12 @@ TEST(ModelMeshtoolTest, FailuresAreOneLineNamingTheFile) {
         std::string message;
     };
     const Case cases[] = {
-        {"info " + cut, 1,
-         "meshtool: " + cut + ": a PLY header without its end_header line\n"},
+        {"info " + cut, 1, "meshtool: " + cut + ": a PLY header without its end_header line\n"},
         {"convert " + cut + " " + out, 1,
          "meshtool: " + cut + ": a PLY header without its end_header line\n"},
         {"convert " + testsupport::TempPath("none.glb") + " " + out, 1,
-         "meshtool: " + testsupport::TempPath("none.glb") + ": cannot open: No such file or directory\n"},
+         "meshtool: " + testsupport::TempPath("none.glb") +
+             ": cannot open: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const testsupport::CommandRun run = Meshtool(c.arguments);

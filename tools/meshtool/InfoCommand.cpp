@@ -66,8 +66,8 @@ void PrintBoundingBox(const Mesh& mesh) {
         high.Set(std::max(high.x, v.position.x), std::max(high.y, v.position.y),
                  std::max(high.z, v.position.z));
     }
-    std::printf("bounding box: (%g, %g, %g) to (%g, %g, %g)\n", low.x, low.y, low.z, high.x,
-                high.y, high.z);
+    std::printf("bounding box: (%g, %g, %g) to (%g, %g, %g)\n", low.x, low.y, low.z, high.x, high.y,
+                high.z);
 }
 
 bool ClaimsMeshFile(const char* path, const unsigned char*, std::size_t) {

@@ -64,9 +64,10 @@ int PrintModelInfo(const char* path) {
     PrintBoundingBox(mesh);
     std::printf("closed: %s\n", YesNo(t.faces > 0 && t.borderEdges == 0));
     std::printf("closed and consistently wound: %s\n", YesNo(t.ClosedAndConsistent()));
-    std::printf("colour: %.4f %.4f %.4f %.4f (%s)\n", mesh.colour.red, mesh.colour.green,
-                mesh.colour.blue, mesh.colour.alpha,
-                report.ownColour ? "the file's first material" : "no material of its own: the default");
+    std::printf(
+        "colour: %.4f %.4f %.4f %.4f (%s)\n", mesh.colour.red, mesh.colour.green, mesh.colour.blue,
+        mesh.colour.alpha,
+        report.ownColour ? "the file's first material" : "no material of its own: the default");
     return 0;
 }
 
