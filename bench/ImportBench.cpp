@@ -1,13 +1,18 @@
 // Reading models through import/: a 200,000-triangle OBJ (a torus with texture coordinates and
 // normals, as exporters write it) and a four-triangle one, each read through the reader process
-// and with Assimp inside this process, so that the difference is what the process costs; Assimp's
-// own reading of the same file; and the welded topology against the plain one.
+// and with Assimp inside this process, so that the difference is what the process costs: read
+// again and again (the caller's heap warm), and as the first read of a fresh process (how a
+// program reads its model); Assimp's own reading of the same file; and the welded topology
+// against the plain one.
 // Compare medians: bin/import_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,7 +86,48 @@ BENCHMARK(BM_ReadModel)
     ->Args({4, 0})
     ->Args({200'000, 1})
     ->Args({200'000, 0})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+constexpr const char* kReadOnce = "--read-once";
+
+// The first read of a process: this program run again with kReadOnce, timing one read itself.
+// Same arguments as BM_ReadModel.
+void BM_FirstReadOfAProcess(benchmark::State& state) {
+    const ModelFile& file = state.range(0) == 4 ? TorusFile(2, 1) : TorusFile(400, 250);
+    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe " + kReadOnce + " " +
+                                file.path + " " + std::to_string(state.range(1));
+    for (auto _ : state) {
+        std::FILE* child = popen(command.c_str(), "r");
+        double seconds = -1;
+        if (child == nullptr || std::fscanf(child, "%lf", &seconds) != 1 || pclose(child) != 0 ||
+            seconds < 0) {
+            state.SkipWithError("the timed read failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_FirstReadOfAProcess)
+    ->ArgNames({"triangles", "isolated"})
+    ->Args({4, 1})
+    ->Args({4, 0})
+    ->Args({200'000, 1})
+    ->Args({200'000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The child's side: one read of path, its seconds on stdout.
+int ReadOnce(const char* path, bool isolated) {
+    import::ReadOptions options;
+    options.isolated = isolated;
+    Mesh mesh;
+    const auto start = std::chrono::steady_clock::now();
+    const bool read = import::ReadModel(path, mesh, nullptr, nullptr, options);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.9f\n", took.count());
+    return read ? 0 : 1;
+}
 
 // Assimp alone on the 200,000-triangle file, without post-processing, as the reader calls it.
 void BM_AssimpReadFile(benchmark::State& state) {
@@ -121,4 +167,12 @@ BENCHMARK(BM_Topology)->ArgName("welded")->Arg(1)->Arg(0)->Unit(benchmark::kMill
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], kReadOnce) == 0) {
+        return ReadOnce(argv[2], std::strcmp(argv[3], "1") == 0);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
