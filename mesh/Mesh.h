@@ -94,7 +94,8 @@ public:
     // equal as numbers: -0 is 0), so faces that meet through split vertices (seams of normals or
     // texture coordinates) share their edges; vertices and faces stay as drawn, and the edges
     // name those first vertices. A face that welding flattens to a line or a point holds no
-    // edge. Returns the census of the welded edges (mesh/WeldedTopology.cpp).
+    // edge. Preconditions as for BuildTopology. Returns the census of the welded edges
+    // (mesh/WeldedTopology.cpp).
     WeldedTopology BuildWeldedTopology();
     // Moves matrix into the geometry, then sets it to the identity: positions through the whole
     // matrix, vertex normals through its 3 x 3 part (not renormalised), face normals turned with
