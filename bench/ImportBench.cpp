@@ -63,7 +63,7 @@ const ModelFile& TorusFile(int rings, int sides) {
     return file;
 }
 
-// range(0): triangles (4 or 200,000); range(1): 1 through the reader process, 0 inside this one.
+// Reads again and again in this process. Arguments: ReadArguments.
 void BM_ReadModel(benchmark::State& state) {
     const ModelFile& file = state.range(0) == 4 ? TorusFile(2, 1) : TorusFile(400, 250);
     import::ReadOptions options;
@@ -80,19 +80,17 @@ void BM_ReadModel(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
     state.counters["triangles"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_ReadModel)
-    ->ArgNames({"triangles", "isolated"})
-    ->Args({4, 1})
-    ->Args({4, 0})
-    ->Args({200'000, 1})
-    ->Args({200'000, 0})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// The file's triangles (4 or 200,000), and 1 through the reader process, 0 inside this one.
+void ReadArguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"triangles", "isolated"})->ArgsProduct({{4, 200'000}, {1, 0}});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ReadModel)->Apply(ReadArguments)->UseRealTime();
 
 constexpr const char* kReadOnce = "--read-once";
 
 // The first read of a process: this program run again with kReadOnce, timing one read itself.
-// Same arguments as BM_ReadModel.
+// Arguments: ReadArguments.
 void BM_FirstReadOfAProcess(benchmark::State& state) {
     const ModelFile& file = state.range(0) == 4 ? TorusFile(2, 1) : TorusFile(400, 250);
     const std::string command = "/proc/" + std::to_string(getpid()) + "/exe " + kReadOnce + " " +
@@ -108,14 +106,7 @@ void BM_FirstReadOfAProcess(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_FirstReadOfAProcess)
-    ->ArgNames({"triangles", "isolated"})
-    ->Args({4, 1})
-    ->Args({4, 0})
-    ->Args({200'000, 1})
-    ->Args({200'000, 0})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstReadOfAProcess)->Apply(ReadArguments)->UseManualTime();
 
 // The child's side: one read of path, its seconds on stdout.
 int ReadOnce(const char* path, bool isolated) {
