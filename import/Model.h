@@ -19,8 +19,10 @@ constexpr Colour kDefaultColour{0.8f, 0.0f, 0.0f, 1.0f};
 
 // Bounds on one read.
 struct ReadOptions {
-    double seconds = 60.0;                               // wall-clock time the reader may take
-    std::uint64_t memoryBytes = std::uint64_t(4) << 30;  // memory it may hold
+    double seconds = 60.0;  // wall-clock time the reader may take
+    // Memory it may hold (resident, and its address space where no sanitizer reserves that),
+    // and the most it may send back.
+    std::uint64_t memoryBytes = std::uint64_t(4) << 30;
     // False: Assimp runs inside this process (for measuring what the child costs); a fault in
     // Assimp then ends this process, and the limits do not apply.
     bool isolated = true;
