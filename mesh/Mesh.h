@@ -48,6 +48,21 @@ struct Triangle {
     Vec3 normal;
 };
 
+// What BuildWeldedTopology found. A welded edge is an unordered pair of welded vertices held by
+// at least one face.
+struct WeldedTopology {
+    std::uint32_t weldedVertices = 0;  // distinct positions among the vertices
+    std::uint32_t faces = 0;           // faces with three distinct welded corners
+    std::uint64_t borderEdges = 0;     // welded edges held by one face
+    std::uint64_t crowdedEdges = 0;    // held by three or more faces
+    std::uint64_t sameWayEdges = 0;    // Edge records whose two faces run the edge the same way
+    // Every welded edge between exactly two faces that run it in opposite directions, so that
+    // the silhouette closes whatever the light. False for a mesh without such faces.
+    bool ClosedAndConsistent() const {
+        return faces > 0 && borderEdges == 0 && crowdedEdges == 0 && sameWayEdges == 0;
+    }
+};
+
 class Mesh : public SceneObject {
 public:
     Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
@@ -87,6 +102,13 @@ public:
     // silhouette shadow; Load refuses such files.
     std::uint32_t BuildTopology();
     static constexpr std::uint32_t kMaxFaces = 715827882;  // 3 x faces below 2^31 - 1
+    // BuildTopology with every vertex replaced by the first vertex at its position (positions
+    // equal as numbers: -0 is 0), so faces that meet through split vertices (seams of normals or
+    // texture coordinates) share their edges; vertices and faces stay as drawn, and the edges
+    // name those first vertices. A face that welding flattens to a line or a point holds no
+    // edge. Preconditions as for BuildTopology. Returns the census of the welded edges
+    // (mesh/WeldedTopology.cpp).
+    WeldedTopology BuildWeldedTopology();
     // Moves matrix into the geometry, then sets it to the identity: positions through the whole
     // matrix, vertex normals through its 3 x 3 part (not renormalised), face normals turned with
     // the faces and kept at their lengths (untouched by a uniform scale or a translation).

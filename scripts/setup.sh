@@ -15,13 +15,14 @@ case "${2:-}" in --build-only) build_only=true ;; "") ;; *) mode=bad ;; esac
 case "$mode" in demo|test) ;; *) echo "usage: $0 demo|test [--build-only]" >&2; exit 2 ;; esac
 
 # xfonts-base: SDL draws its X11 message boxes with core fonts; without them no box appears.
+# libassimp-dev: the model import (import/) that meshtool is built with.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config xfonts-base
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libsdl2-dev libimgui-dev
-  libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev
+  libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev libassimp-dev
 )
 if [ "$mode" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev xvfb xdotool imagemagick x11-utils valgrind locales)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils valgrind locales)
 fi
 
 missing=()

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+class Mesh;
 
 namespace meshtool {
 
@@ -37,6 +40,10 @@ bool HasExtension(const char* path, const char* extension);
 int RunInfo(int argc, char** argv);
 bool ClaimsMeshFile(const char* path, const unsigned char* head, std::size_t headBytes);
 int PrintMeshFileInfo(const char* path);
+// The lines of border, crowded (three or more faces) and same-way edges, and the
+// "bounding box:" line of the vertex positions.
+void PrintEdgeCounts(std::uint64_t border, std::uint64_t crowded, std::uint64_t sameWay);
+void PrintBoundingBox(const Mesh& mesh);
 
 // ASE import commands (AseCommands.cpp), each listed with one line in the tables of Main.cpp:
 // convert, convert-scene, and ASE files under info (listed before the mesh file format).
@@ -44,5 +51,11 @@ int RunConvert(int argc, char** argv);
 int RunConvertScene(int argc, char** argv);
 bool ClaimsAseFile(const char* path, const unsigned char* head, std::size_t headBytes);
 int PrintAseInfo(const char* path);
+
+// Other formats through import/ (ModelCommands.cpp): convert with two arguments (with three it
+// is RunConvert's), and under info every extension that Assimp knows (after ASE).
+int RunConvertAny(int argc, char** argv);
+bool ClaimsModelFile(const char* path, const unsigned char* head, std::size_t headBytes);
+int PrintModelInfo(const char* path);
 
 }  // namespace meshtool

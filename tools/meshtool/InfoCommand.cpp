@@ -47,6 +47,29 @@ EdgeCensus TakeCensus(const Mesh& mesh) {
 
 }  // namespace
 
+void PrintEdgeCounts(std::uint64_t border, std::uint64_t crowded, std::uint64_t sameWay) {
+    std::printf("border edges: %" PRIu64 "\n", border);
+    std::printf("edges on three or more faces: %" PRIu64 "\n", crowded);
+    std::printf("edges wound the same way in both faces: %" PRIu64 "\n", sameWay);
+}
+
+void PrintBoundingBox(const Mesh& mesh) {
+    if (mesh.vertices.empty()) {
+        std::printf("bounding box: none\n");
+        return;
+    }
+    Vec3 low = mesh.vertices[0].position;
+    Vec3 high = low;
+    for (const Vertex& v : mesh.vertices) {
+        low.Set(std::min(low.x, v.position.x), std::min(low.y, v.position.y),
+                std::min(low.z, v.position.z));
+        high.Set(std::max(high.x, v.position.x), std::max(high.y, v.position.y),
+                 std::max(high.z, v.position.z));
+    }
+    std::printf("bounding box: (%g, %g, %g) to (%g, %g, %g)\n", low.x, low.y, low.z, high.x, high.y,
+                high.z);
+}
+
 bool ClaimsMeshFile(const char* path, const unsigned char*, std::size_t) {
     return HasExtension(path, ".sos");
 }
@@ -63,23 +86,8 @@ int PrintMeshFileInfo(const char* path) {
     std::printf("vertices: %" PRIu32 "\n", mesh.vertexCount);
     std::printf("faces: %" PRIu32 "\n", mesh.faceCount);
     std::printf("edges: %" PRIu32 "\n", mesh.edgeCount);
-    std::printf("border edges: %" PRIu64 "\n", census.border);
-    std::printf("edges on three or more faces: %" PRIu64 "\n", census.crowded);
-    std::printf("edges wound the same way in both faces: %" PRIu64 "\n", census.sameWay);
-    if (mesh.vertices.empty()) {
-        std::printf("bounding box: none\n");
-    } else {
-        Vec3 low = mesh.vertices[0].position;
-        Vec3 high = low;
-        for (const Vertex& v : mesh.vertices) {
-            low.Set(std::min(low.x, v.position.x), std::min(low.y, v.position.y),
-                    std::min(low.z, v.position.z));
-            high.Set(std::max(high.x, v.position.x), std::max(high.y, v.position.y),
-                     std::max(high.z, v.position.z));
-        }
-        std::printf("bounding box: (%g, %g, %g) to (%g, %g, %g)\n", low.x, low.y, low.z, high.x,
-                    high.y, high.z);
-    }
+    PrintEdgeCounts(census.border, census.crowded, census.sameWay);
+    PrintBoundingBox(mesh);
     const bool closed = mesh.faceCount > 0 && census.border == 0;
     std::printf("closed: %s\n", closed ? "yes" : "no");
     return 0;

@@ -10,13 +10,16 @@ namespace {
 
 const Command kCommands[] = {
     {"info", "FILE", "counts, edges, borders, bounding box and closedness of a mesh", RunInfo},
-    {"convert", "IN.ase OBJECT OUT.sos", "one object of an ASE export to a mesh file", RunConvert},
+    {"convert", "IN OUT.sos | IN.ase OBJECT OUT.sos",
+     "a model of any format, merged, or one object of an ASE export, to a mesh file",
+     RunConvertAny},
     {"convert-scene", "IN.ase OUTDIR", "every ASE object to OUTDIR/<n>.sos", RunConvertScene},
 };
 
 // Tried in order; the mesh file format is the fallback when none claims the file.
 const InfoFormat kInfoFormats[] = {
     {"ase", ClaimsAseFile, PrintAseInfo},
+    {"model", ClaimsModelFile, PrintModelInfo},
     {"sos", ClaimsMeshFile, PrintMeshFileInfo},
 };
 
