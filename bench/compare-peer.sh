@@ -2,7 +2,7 @@
 # Frame rates of the demonstration (demo-fps) and of the peer engine drawing the same ground.sos
 # and fighter.sos, in interleaved rounds under one Xvfb of our own, with medians and ratios.
 # Modes: shadows off; shadows on; on with the light turning; on in a 1280 x 1024 window; on with
-# the eye under the fighter, looking along the light at its shadow (inside its volume). The
+# the eye under the fighter (inside its volume). The
 # peer is built elsewhere; this script only runs it.
 #
 #   bench/compare-peer.sh BUILD_DIR PEER_DIR [ROUNDS]
@@ -42,9 +42,11 @@ for _ in $(seq 50); do
 done
 export DISPLAY=":$display" SDL_VIDEODRIVER=x11
 
-# The view under the fighter: the eye just below its belly, looking along the light's travel
-# (-0.554, -0.693, -0.462) down onto its shadow.
-under=0,1,0,-50.2,43.9
+# The view under the fighter: the eye just below its belly, inside its volume, looking the way
+# the light goes and a little down, so that the fighter's belly, the box and the fighter's
+# shadow are in view. (Looking further down leaves the fighter out of view, and the peer then
+# draws no shadow of it at all.)
+under=0,1,0,-50,15
 modes=(off on turn big under)
 declare -A ours_args=(
     [off]="--shadows off" [on]="--shadows on" [turn]="--shadows on --turn"
