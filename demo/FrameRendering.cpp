@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "demo/Composition.h"
+#include "demo/DebugViews.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
@@ -112,5 +113,6 @@ void RenderFrame() {
     } else if (!renderOptions.hideScene) {
         DrawShadowedScene();
     }
+    DrawDebugView();  // over the finished frame; nothing in the first view
     AnimateLight();
 }

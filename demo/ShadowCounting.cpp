@@ -24,7 +24,7 @@ ShadowCount shadowCount;
 
 namespace {
 
-constexpr float kVolumeLength = 15.0f;  // the depth-pass walls' length
+constexpr float kVolumeLength = kShadowVolumeLength;
 
 using StencilOpSeparateProc = void (*)(GLenum face, GLenum fail, GLenum depthFail,
                                        GLenum depthPass);
@@ -222,6 +222,10 @@ void CountShadowVolumes() {
         DrawVolumes(true);
         EndDepthFail();
     }
+}
+
+bool CountedDepthFail(std::size_t caster) {
+    return caster < casterStates.size() && casterStates[caster].depthFail;
 }
 
 const char* ShadowMethodName(ShadowMethod method) {
