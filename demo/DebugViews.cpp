@@ -146,7 +146,8 @@ void Vertex(const Vec3& v) { glVertex3f(v.x, v.y, v.z); }
 // From the origin along the light's travel, with a head of four strokes.
 void DrawLightArrow() {
     const Vec3 d = Unit(LightTravel());
-    const Vec3 side = Unit(std::fabs(d.y) > 0.99f ? Cross(d, Vec3(1, 0, 0)) : Cross(d, Vec3(0, 1, 0)));
+    const Vec3 side =
+        Unit(std::fabs(d.y) > 0.99f ? Cross(d, Vec3(1, 0, 0)) : Cross(d, Vec3(0, 1, 0)));
     const Vec3 other = Cross(d, side);
     const Vec3 tip(kArrowLength * d.x, kArrowLength * d.y, kArrowLength * d.z);
     constexpr float kBack = 0.4f, kWide = 0.15f;
@@ -181,7 +182,8 @@ void DrawSilhouetteEdges() {
     for (Mesh* mesh : shadowCasters) {
         ThroughCamera();
         mesh->ApplyTransform();
-        const std::size_t count = std::min<std::size_t>(mesh->silhouetteCount, mesh->silhouette.size());
+        const std::size_t count =
+            std::min<std::size_t>(mesh->silhouetteCount, mesh->silhouette.size());
         const std::size_t vertexTotal = mesh->vertices.size();
         glBegin(GL_LINES);
         for (std::size_t i = 0; i < count; ++i) {
@@ -207,7 +209,7 @@ void FillByCount() {
         {GL_EQUAL, 1, {0.0f, 0.0f, 1.0f, 1.0f}},
         {GL_EQUAL, 2, {0.0f, 1.0f, 0.0f, 1.0f}},
         {GL_EQUAL, 3, {1.0f, 1.0f, 0.0f, 1.0f}},
-        {GL_LESS, 3, {1.0f, 0.0f, 0.0f, 1.0f}},        // 4 and up ...
+        {GL_LESS, 3, {1.0f, 0.0f, 0.0f, 1.0f}},     // 4 and up ...
         {GL_LESS, half, {1.0f, 0.0f, 1.0f, 1.0f}},  // ... then the wrapped ones over them
     };
     glMatrixMode(GL_PROJECTION);
@@ -228,7 +230,7 @@ void FillByCount() {
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     for (const auto& band : bands) {
-        if (band.reference < 0 || static_cast<GLuint>(band.reference) >= stencilMask) continue;
+        if (band.reference < 0 || static_cast<GLuint>(band.reference) > stencilMask) continue;
         glStencilFunc(band.function, band.reference, stencilMask);
         SetColour(band.colour, 1.0f);
         glRecti(0, 0, 1, 1);

@@ -2,7 +2,7 @@
 // "VIEW:2 METHOD:AUTO(PASS 2 FAIL 0) SILHOUETTE:442 CAPS:0 FRAME:7.9ms".
 #pragma once
 
-extern bool statisticsVisible;   // key G; off at start
+extern bool statisticsVisible;    // key G; off at start
 extern char statisticsLine[128];  // as last composed
 
 // Composes statisticsLine after RenderFrame: the view (1 to 4); the counting method and how

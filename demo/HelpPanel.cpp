@@ -40,7 +40,9 @@ void DrawHelpPanel() {
     const GLfloat left = static_cast<GLfloat>(kMargin + kPadding);
     const GLfloat actions = left + static_cast<GLfloat>(keyWidth + kGap);
     int row = 1;
-    auto baseline = [&](int r) { return static_cast<GLfloat>(top - kPadding - r * kRowHeight + 4); };
+    auto baseline = [&](int r) {
+        return static_cast<GLfloat>(top - kPadding - r * kRowHeight + 4);
+    };
     pass.Text(left, baseline(row++), kTitle, kMaxText);
     for (const KeyBinding& binding : KeyBindings()) {
         const GLfloat y = baseline(row++);

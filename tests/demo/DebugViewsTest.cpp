@@ -160,8 +160,7 @@ TEST_P(StencilCountsTest, EveryPixelShowsItsCountsColourOverTheUnshadowedScene) 
 
 INSTANTIATE_TEST_SUITE_P(
     Views, StencilCountsTest,
-    ::testing::Values(Setting{"TiltedStartView", kTilted},
-                      Setting{"OverBothShadows", kOverShadows},
+    ::testing::Values(Setting{"TiltedStartView", kTilted}, Setting{"OverBothShadows", kOverShadows},
                       Setting{"TopCamera", TopCamera},
                       Setting{"InsideDepthPassOneWrappingPass", EyeInsideTheFightersVolume,
                               ShadowMethod::DepthPass, StencilPasses::One},
@@ -186,8 +185,8 @@ TEST_F(DebugViewsTest, OverlappingShadowsCountTwo) {
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const std::size_t j = std::size_t(y + dy) * width_ + (x + dx);
-                    inside = inside && fighter.ground.valid[j] && fighter.expected[j] &&
-                             box.expected[j];
+                    inside =
+                        inside && fighter.ground.valid[j] && fighter.expected[j] && box.expected[j];
                 }
             }
             if (!inside) continue;
@@ -229,7 +228,7 @@ TEST_F(DebugViewsTest, CountsNeedShadowsAndShowOverTheClearColourWhenTheSceneIsH
 struct Coverage {
     std::vector<int> front;  // walls in front of the scene at the pixel, by facing
     std::vector<int> back;
-    std::vector<std::uint8_t> unsure;  // a wall within the tolerance of the scene's depth
+    std::vector<std::uint8_t> unsure;        // a wall within the tolerance of the scene's depth
     std::vector<std::uint8_t> capOnSurface;  // a light cap on the caster's visible faces
 };
 
@@ -282,7 +281,8 @@ struct WallsSetting {
 };
 void PrintTo(const WallsSetting& s, std::ostream* os) { *os << s.setting.name; }
 
-class VolumeWallsTest : public DebugViewsTest, public ::testing::WithParamInterface<WallsSetting> {};
+class VolumeWallsTest : public DebugViewsTest,
+                        public ::testing::WithParamInterface<WallsSetting> {};
 
 TEST_P(VolumeWallsTest, WallsShowWhereTheCPUsWallsLieInFrontInTwoColours) {
     const WallsSetting& p = GetParam();
@@ -371,14 +371,21 @@ INSTANTIATE_TEST_SUITE_P(
     Views, VolumeWallsTest,
     ::testing::Values(
         WallsSetting{{"TiltedDepthPass", kTilted}, {false, false}, false, false},
-        WallsSetting{{"TiltedDepthFail", kTilted, ShadowMethod::DepthFail}, {true, true}, false,
-                     false},
+        WallsSetting{
+            {"TiltedDepthFail", kTilted, ShadowMethod::DepthFail}, {true, true}, false, false},
         WallsSetting{{"InsideAutomatic", EyeInsideTheFightersVolume}, {true, false}, false, true},
-        WallsSetting{{"StartViewDepthFail", [] {}, ShadowMethod::DepthFail}, {true, true}, false,
-                     false, false, true},
+        WallsSetting{{"StartViewDepthFail", [] {}, ShadowMethod::DepthFail},
+                     {true, true},
+                     false,
+                     false,
+                     false,
+                     true},
         WallsSetting{{"BoxAloneDepthPass", kOverShadows}, {false}, true, false, true},
-        WallsSetting{{"BoxAloneDepthFail", kOverShadows, ShadowMethod::DepthFail}, {true}, true,
-                     false, true}),
+        WallsSetting{{"BoxAloneDepthFail", kOverShadows, ShadowMethod::DepthFail},
+                     {true},
+                     true,
+                     false,
+                     true}),
     [](const ::testing::TestParamInfo<WallsSetting>& info) {
         return std::string(info.param.setting.name);
     });
@@ -515,13 +522,28 @@ std::vector<double> GLState() {
           GL_CULL_FACE, GL_COLOR_MATERIAL, GL_NORMALIZE, GL_LIGHT0, GL_DEPTH_CLAMP, GL_DITHER}) {
         state.push_back(glIsEnabled(capability));
     }
-    for (GLenum name :
-         {GL_DEPTH_FUNC, GL_DEPTH_WRITEMASK, GL_CULL_FACE_MODE, GL_FRONT_FACE, GL_STENCIL_FUNC,
-          GL_STENCIL_REF, GL_STENCIL_VALUE_MASK, GL_STENCIL_WRITEMASK, GL_STENCIL_FAIL,
-          GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS, GL_STENCIL_BACK_FAIL,
-          GL_STENCIL_BACK_PASS_DEPTH_FAIL, GL_STENCIL_BACK_PASS_DEPTH_PASS, GL_BLEND_SRC,
-          GL_BLEND_DST, GL_MATRIX_MODE, GL_LIST_BASE, GL_TEXTURE_BINDING_2D,
-          GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH, GL_ATTRIB_STACK_DEPTH}) {
+    for (GLenum name : {GL_DEPTH_FUNC,
+                        GL_DEPTH_WRITEMASK,
+                        GL_CULL_FACE_MODE,
+                        GL_FRONT_FACE,
+                        GL_STENCIL_FUNC,
+                        GL_STENCIL_REF,
+                        GL_STENCIL_VALUE_MASK,
+                        GL_STENCIL_WRITEMASK,
+                        GL_STENCIL_FAIL,
+                        GL_STENCIL_PASS_DEPTH_FAIL,
+                        GL_STENCIL_PASS_DEPTH_PASS,
+                        GL_STENCIL_BACK_FAIL,
+                        GL_STENCIL_BACK_PASS_DEPTH_FAIL,
+                        GL_STENCIL_BACK_PASS_DEPTH_PASS,
+                        GL_BLEND_SRC,
+                        GL_BLEND_DST,
+                        GL_MATRIX_MODE,
+                        GL_LIST_BASE,
+                        GL_TEXTURE_BINDING_2D,
+                        GL_MODELVIEW_STACK_DEPTH,
+                        GL_PROJECTION_STACK_DEPTH,
+                        GL_ATTRIB_STACK_DEPTH}) {
         GLint v = 0;
         glGetIntegerv(name, &v);
         state.push_back(v);
@@ -552,8 +574,8 @@ TEST_F(DebugViewsTest, ViewsAndPanelsLeaveEveryGLStateAsTheyFoundIt) {
     Shadows(true);
     for (char option : {'\0', 'W', 'F', 'D', 'L'}) {
         if (option != 0) Press(option);
-        for (DebugView view : {DebugView::Volumes, DebugView::Silhouettes,
-                               DebugView::StencilCounts}) {
+        for (DebugView view :
+             {DebugView::Volumes, DebugView::Silhouettes, DebugView::StencilCounts}) {
             SCOPED_TRACE(std::string("view ") + char('0' + int(view)) + ", key " +
                          (option == 0 ? '-' : option));
             debugView = DebugView::Picture;

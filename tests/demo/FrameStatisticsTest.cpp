@@ -35,8 +35,9 @@ struct Statistics {
 };
 
 bool Parse(const char* line, Statistics& s) {
-    return std::sscanf(line, "VIEW:%d METHOD:%15[A-Z](PASS %d FAIL %d) SILHOUETTE:%lu CAPS:%lu FRAME:%31s",
-                       &s.view, s.method, &s.pass, &s.fail, &s.silhouette, &s.caps, s.frame) == 7;
+    return std::sscanf(
+               line, "VIEW:%d METHOD:%15[A-Z](PASS %d FAIL %d) SILHOUETTE:%lu CAPS:%lu FRAME:%31s",
+               &s.view, s.method, &s.pass, &s.fail, &s.silhouette, &s.caps, s.frame) == 7;
 }
 
 class FrameStatisticsTest : public DemoTest {
@@ -99,8 +100,8 @@ TEST_F(FrameStatisticsTest, CountsAreTheCastersSilhouetteEdgesAndCapsFoundOnTheC
         for (const Mesh* mesh : {&fighterMesh, &boxMesh}) {
             ASSERT_EQ(mesh->matrix[0], 1.0f);  // the travel is taken as is
             silhouette += demotest::SilhouetteByDefinition(*mesh, travel).size();
-            const bool capped = c.capped == Capped::Both ||
-                                (c.capped == Capped::Fighter && mesh == &fighterMesh);
+            const bool capped =
+                c.capped == Capped::Both || (c.capped == Capped::Fighter && mesh == &fighterMesh);
             if (capped) caps += demotest::FacesTurnedToTheLight(*mesh, travel).size();
         }
         EXPECT_EQ(s.view, c.viewKey - '0');

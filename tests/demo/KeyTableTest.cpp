@@ -40,7 +40,9 @@ struct CameraState {
                topPitch == o.topPitch;
     }
 };
-CameraState Cameras() { return {freeCamera.matrix, topCamera.matrix, freeCamera.pitch, topCamera.pitch}; }
+CameraState Cameras() {
+    return {freeCamera.matrix, topCamera.matrix, freeCamera.pitch, topCamera.pitch};
+}
 
 std::set<int> TableCodes() {
     std::set<int> codes;
@@ -165,8 +167,8 @@ TEST_F(KeyTableTest, HelpPanelShowsATitleAndOneRowPerEntryInTwoColumns) {
     }
     int left = width_;
     for (std::size_t row = 1; row < bands.size(); ++row) {
-        left = std::min(left, *std::min_element(bands[row].inkColumns.begin(),
-                                                bands[row].inkColumns.end()));
+        left = std::min(
+            left, *std::min_element(bands[row].inkColumns.begin(), bands[row].inkColumns.end()));
     }
     for (std::size_t row = 1; row < bands.size(); ++row) {
         SCOPED_TRACE(KeyBindings()[row - 1].keys);

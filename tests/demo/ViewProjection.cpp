@@ -114,8 +114,8 @@ void ViewProjection::Rasterise(
         const WindowPoint& q = points[(i + 1) % points.size()];
         double t0 = 0.0, t1 = 1.0;
         const double dx = q.x - p.x, dy = q.y - p.y;
-        const double sides[4][2] = {{-dx, p.x}, {dx, viewport_[2] - p.x},
-                                    {-dy, p.y}, {dy, viewport_[3] - p.y}};
+        const double sides[4][2] = {
+            {-dx, p.x}, {dx, viewport_[2] - p.x}, {-dy, p.y}, {dy, viewport_[3] - p.y}};
         bool visible = true;
         for (const auto& [step, room] : sides) {
             if (step == 0) {
@@ -146,11 +146,11 @@ void ViewProjection::Rasterise(
         const double d = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
         if (d == 0) continue;
         const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-        const int x1 = std::min(viewport_[2] - 1,
-                                static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+        const int x1 =
+            std::min(viewport_[2] - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
         const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-        const int y1 = std::min(viewport_[3] - 1,
-                                static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+        const int y1 =
+            std::min(viewport_[3] - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 const double px = x + 0.5, py = y + 0.5;
@@ -217,8 +217,7 @@ std::vector<std::array<Vec3, 3>> FacesTurnedToTheLight(const Mesh& mesh, const V
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
         if (!(Facing(travel, mesh.faceNormals[f]) < 0)) continue;
         const Face& face = mesh.faces[f];
-        faces.push_back({mesh.vertices[face.vertex0].position,
-                         mesh.vertices[face.vertex1].position,
+        faces.push_back({mesh.vertices[face.vertex0].position, mesh.vertices[face.vertex1].position,
                          mesh.vertices[face.vertex2].position});
     }
     return faces;
