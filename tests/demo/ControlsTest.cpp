@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,7 @@ void ResetCamera() {
 // mouse turns 1/16 degree per pixel, right and down.
 TEST_F(ControlsTest, HeldKeysAndTheMouseMoveByTheirRatesInTheirDirections) {
     struct Step {
-        std::initializer_list<int> held;
+        std::vector<int> held;  // a list would outlive the array behind it
         std::uint32_t ms;
         int mouseX = 0, mouseY = 0;
     };
