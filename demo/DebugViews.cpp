@@ -49,7 +49,8 @@ void CurrentSilhouettes() {
 }
 
 // A hidden scene is counted nowhere: lay down its depths without colour and count against them
-// with the frame's own stencil set-up, so the views show the count a drawn scene would get.
+// with the stencil set-up of the shadowed frame (DrawShadowedScene in demo/FrameRendering.cpp;
+// keep the two alike), so the views show the count a drawn scene would get.
 void CountForHiddenScene() {
     CurrentSilhouettes();
     // The scene sends the light's position through the camera; the hidden frame did not.

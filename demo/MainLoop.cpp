@@ -4,8 +4,8 @@
 
 #include "demo/Controls.h"
 #include "demo/Extensions.h"
-#include "demo/FrameStatistics.h"
 #include "demo/FrameRendering.h"
+#include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
 #include "demo/HelpPanel.h"
 #include "demo/Overlay.h"
