@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "demo/Composition.h"
+#include "demo/DebugViews.h"
 #include "demo/FrameRendering.h"
+#include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
+#include "demo/HelpPanel.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
 #include "demo/ShadowCounting.h"
@@ -61,7 +64,8 @@ void MoveActiveCamera() {
 // Returns whether one was handled.
 bool HandleOneToggle() {
     // Letter keys' virtual-key codes are their upper-case ASCII codes.
-    static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M', 'C', 'D', 'P'};
+    static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M', 'C', 'D', 'P',
+                                           '1', '2', '3', '4', 'G', keys::F1};
     int key = -1;
     for (int candidate : kToggleOrder) {
         if (keyStates[candidate] != 0) {
@@ -130,6 +134,18 @@ bool HandleOneToggle() {
             shadowMethod = shadowMethod == ShadowMethod::Automatic   ? ShadowMethod::DepthPass
                            : shadowMethod == ShadowMethod::DepthPass ? ShadowMethod::DepthFail
                                                                      : ShadowMethod::Automatic;
+            break;
+        case '1':  // the views of the shadow machinery (demo/DebugViews.h)
+        case '2':
+        case '3':
+        case '4':
+            debugView = static_cast<DebugView>(key - '0');
+            break;
+        case 'G':
+            statisticsVisible = !statisticsVisible;
+            break;
+        case keys::F1:
+            helpVisible = !helpVisible;
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/Composition.h"
+#include "demo/DebugViews.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
@@ -172,5 +173,6 @@ void RenderFrame() {
     } else if (!renderOptions.hideScene) {
         DrawShadowedScene();
     }
+    DrawDebugView();  // over the finished frame; nothing in the first view
     AnimateLight();
 }

@@ -5,7 +5,9 @@
 #include "demo/Controls.h"
 #include "demo/Extensions.h"
 #include "demo/FrameRendering.h"
+#include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
+#include "demo/HelpPanel.h"
 #include "demo/Overlay.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -46,6 +48,8 @@ void FrameStep() {
     }
 
     DrawOverlay();
+    DrawFrameStatistics();
+    DrawHelpPanel();
     platform::SwapBuffers(mainWindow.deviceContext);
 }
 

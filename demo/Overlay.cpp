@@ -307,3 +307,33 @@ void DrawSplash() {
 
     EndWindowProjection();
 }
+
+void BeginOverlayProjection(GLint w, GLint h) { BeginWindowProjection(w, h); }
+void EndOverlayProjection() { EndWindowProjection(); }
+
+void DrawOverlayText(GLfloat x, GLfloat y, const char* text, std::size_t maxLength) {
+    if (fontListBase == 0) return;
+    glRasterPos2f(x, y);
+    glListBase(fontListBase - platform::kFirstGlyph);
+    // DrawText takes 64 characters at a time; the raster position runs on between pieces.
+    constexpr std::size_t kPiece = 64;
+    std::size_t done = 0;
+    while (done < maxLength && text[done] != '\0') {
+        std::size_t piece = 0;
+        while (piece < kPiece && done + piece < maxLength && text[done + piece] != '\0') ++piece;
+        DrawText(text + done, piece);
+        done += piece;
+    }
+}
+
+int OverlayTextWidth(const char* text, std::size_t maxLength) {
+    const platform::BitmapFont* font = SystemBitmapFont();
+    if (font == nullptr) return 0;
+    float width = 0.0f;
+    for (std::size_t n = 0; n < maxLength && text[n] != '\0'; ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        const bool known = c >= platform::kFirstGlyph && c < platform::kFirstGlyph + kFontLists;
+        width += font->Glyph(known ? c : '?').advance;
+    }
+    return static_cast<int>(width);
+}

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // The program's only quadric, made when the program loads (no GL call is needed for it); null
@@ -36,3 +37,15 @@ void DrawOverlay();
 // Stretches introTexture over mainWindow's client area, bottom row at the bottom. Expects the
 // state of a new context (no lighting, depth test, blending or culling); leaves GL_TEXTURE_2D on.
 void DrawSplash();
+
+// For the passes drawn over the overlay (help panel, statistics line). A projection of window
+// pixels w x h, origin bottom left, with an identity modelview; End gives the projection back
+// and leaves the modelview current (the modelview is not saved).
+void BeginOverlayProjection(GLint w, GLint h);
+void EndOverlayProjection();
+// Draws text, at most maxLength characters up to its terminator, in the overlay's font from
+// (x, y) on the current projection; characters the font lacks show as '?'. Sets the raster
+// position and the list base. Nothing without font lists.
+void DrawOverlayText(GLfloat x, GLfloat y, const char* text, std::size_t maxLength);
+// The pixels the pen advances over text (at most maxLength characters); 0 without a font.
+int OverlayTextWidth(const char* text, std::size_t maxLength);

@@ -26,7 +26,7 @@ ShadowCount shadowCount;
 
 namespace {
 
-constexpr float kVolumeLength = 15.0f;  // the depth-pass walls' length
+constexpr float kVolumeLength = kShadowVolumeLength;
 
 using StencilOpSeparateProc = void (*)(GLenum face, GLenum fail, GLenum depthFail,
                                        GLenum depthPass);
@@ -302,6 +302,10 @@ bool ShadowReachOf(std::vector<ShadowReach>& reach, int rectangle[4]) {
     rectangle[2] = reach.empty() ? 0 : x1 - x0;
     rectangle[3] = reach.empty() ? 0 : y1 - y0;
     return true;
+}
+
+bool CountedDepthFail(std::size_t caster) {
+    return caster < casterStates.size() && casterStates[caster].depthFail;
 }
 
 const char* ShadowMethodName(ShadowMethod method) {

@@ -10,6 +10,7 @@
 // method, wherever the near plane cannot touch the caster's volume, and depth-fail elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,9 @@ extern StencilPasses stencilPasses;
 // NV_depth_clamp). Found by LoadShadowEntryPoints; a test may clear it. Without it every caster
 // is counted depth-pass, and the first frame that wanted depth-fail says so on stderr.
 extern bool depthClamping;
+
+// How far the depth-pass walls reach along the light.
+inline constexpr float kShadowVolumeLength = 15.0f;
 
 // The shadow casters, in drawing order: the fighter, then the box.
 extern std::vector<Mesh*> shadowCasters;
@@ -67,6 +71,10 @@ void CountShadowVolumes();
 // False, with no boxes, when a count may be non-zero anywhere: a caster counted depth-pass
 // although the near plane may cut its volume.
 bool ShadowReachOf(std::vector<ShadowReach>& reach, int rectangle[4]);
+
+// Whether the latest CountShadowVolumes counted this caster (an index into shadowCasters)
+// depth-fail, its caps then current; false for an index it did not count.
+bool CountedDepthFail(std::size_t caster);
 
 // "AUTO", "PASS" or "FAIL".
 const char* ShadowMethodName(ShadowMethod method);

@@ -4,8 +4,11 @@
 
 #include "demo/Composition.h"
 #include "demo/Controls.h"
+#include "demo/DebugViews.h"
 #include "demo/FrameRendering.h"
+#include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
+#include "demo/HelpPanel.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
@@ -34,6 +37,9 @@ void ResetProgramState() {
     animationFrames = 0;
     animationTime = 0;
     overlayWidth = 0;
+    debugView = DebugView::Picture;
+    helpVisible = false;
+    statisticsVisible = false;
     groundMesh = Mesh{};
     boxMesh = Mesh{};
     fighterMesh = Mesh{};

@@ -132,6 +132,23 @@ TEST(CaptureTest, KeysReachTheProgramOnePerFrame) {
     EXPECT_EQ(a.pixels, c.pixels);
 }
 
+// The keys of the views and panels are names like any other: each changes the picture, and
+// pressed twice (or view 1 after view 4) gives it back.
+TEST(CaptureTest, ViewAndPanelKeysReachTheFrame) {
+    auto shot = [](const std::string& keys) {
+        const std::string png = testsupport::TempPath("keys.png");
+        const testsupport::CommandRun run =
+            RunCapture("--size 160x120 --frames 4 --keys " + keys + " --out '" + png + "'");
+        EXPECT_EQ(run.exitCode, 0) << keys << "\n" << run.output;
+        Picture p;
+        EXPECT_TRUE(ReadPng(png, p)) << keys;
+        return p.pixels;
+    };
+    const std::vector<std::uint8_t> plain = shot("V");
+    for (const char* keys : {"V,F1", "V,G", "V,4"}) EXPECT_NE(shot(keys), plain) << keys;
+    for (const char* keys : {"V,f1,F1", "V,G,g", "V,4,1"}) EXPECT_EQ(shot(keys), plain) << keys;
+}
+
 // --camera 0,2,10,0,0 is the start view; a camera and the counting switches reach the frame.
 TEST(CaptureTest, CameraAndCountingOptionsReachTheFrame) {
     const std::string start = testsupport::TempPath("start.png");

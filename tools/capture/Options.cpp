@@ -93,7 +93,7 @@ int KeyCode(const std::string& name) {
     static constexpr Named kNamed[] = {
         {"up", keys::Up},         {"down", keys::Down},         {"left", keys::Left},
         {"right", keys::Right},   {"pageup", keys::PageUp},     {"pagedown", keys::PageDown},
-        {"space", keys::Space},
+        {"space", keys::Space},   {"f1", keys::F1},
     };
     const std::string lower = Lower(name);
     for (const Named& n : kNamed) {
@@ -186,7 +186,7 @@ const char* Usage() {
            "Runs the demonstration's start-up (no settings dialog) in a WxH window (700x500),\n"
            "steps N frames (3) of N ms each (16), pressing one key per frame from the start,\n"
            "and writes the last frame as PNG (and its stencil buffer as PGM). Keys: letters,\n"
-           "digits, Up, Down, Left, Right, PageUp, PageDown, Space. Reads data/ below\n"
+           "digits, Up, Down, Left, Right, PageUp, PageDown, Space, F1. Reads data/ below\n"
            "the working directory. Without a display it renders offscreen.\n"
            "  --camera   the free camera's eye at X,Y,Z looking along (sin YAW cos PITCH,\n"
            "             -sin PITCH, -cos YAW cos PITCH), degrees: YAW turns right from -z,\n"

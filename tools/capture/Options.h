@@ -23,7 +23,7 @@ struct Options {
 };
 
 // The virtual-key code for a key name: a letter or digit, or Up, Down, Left, Right, PageUp,
-// PageDown, Space (case ignored). -1 for any other name.
+// PageDown, Space, F1 (case ignored). -1 for any other name.
 int KeyCode(const std::string& name);
 
 // Fills options from argv[1 .. argc - 1]. False with a one-line reason in error (naming the
