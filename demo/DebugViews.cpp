@@ -8,6 +8,7 @@
 #include "demo/Composition.h"
 #include "demo/FrameRendering.h"
 #include "demo/RenderOptions.h"
+#include "demo/SceneCulling.h"
 #include "demo/ShadowCounting.h"
 #include "mesh/Mesh.h"
 
@@ -49,10 +50,10 @@ void CurrentSilhouettes() {
 }
 
 // A hidden scene is counted nowhere: lay down its depths without colour and count against them
-// with the stencil set-up of the shadowed frame (DrawShadowedScene in demo/FrameRendering.cpp;
-// keep the two alike), so the views show the count a drawn scene would get.
+// as the shadowed frame does, so the views show the count a drawn scene would get.
 void CountForHiddenScene() {
     CurrentSilhouettes();
+    BeginCulledFrame();  // what the count of a faster frame takes the view's bounds from
     // The scene sends the light's position through the camera; the hidden frame did not.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -62,15 +63,7 @@ void CountForHiddenScene() {
 
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT |
                  GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, stencilMask);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    CountShadowVolumes();
+    CountShadowVolumesOverDepth();
     glPopAttrib();
     countedThisFrame = true;
 }

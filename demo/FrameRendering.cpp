@@ -46,28 +46,13 @@ void DrawMarkers() {
     glPopAttrib();
 }
 
-// Sets up the stencil count of the volumes over the depths already drawn: walls only into the
-// stencil, filled whatever the scene is drawn as (in wireframe they would otherwise count along
-// their outlines only). The caller's attribute push gives back culling and the polygon mode.
-void CountVolumes() {
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, stencilMask);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    CountShadowVolumes();
-}
-
 // The literal steps: the scene dimmed, the volumes counted, the scene lit where the count is 0.
 void DrawShadowedSceneAsSpecified() {
     // Restores the light's diffuse colour, lighting, texturing, culling and polygon mode.
     glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
     glLightfv(sceneLight.lightId, GL_DIFFUSE, shadowDiffuse.Data());
     scene.DrawAll();  // what shadowed surfaces show, and the depths the walls are tested against
-    CountVolumes();
+    CountShadowVolumesOverDepth();
     glStencilFunc(GL_EQUAL, 0, stencilMask);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDepthMask(GL_TRUE);
@@ -91,7 +76,7 @@ void DrawShadowedSceneFast() {
     glFlush();
 
     glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
-    CountVolumes();
+    CountShadowVolumesOverDepth();
     glFlush();
     glStencilFunc(GL_NOTEQUAL, 0, stencilMask);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);

@@ -304,6 +304,18 @@ bool ShadowReachOf(std::vector<ShadowReach>& reach, int rectangle[4]) {
     return true;
 }
 
+void CountShadowVolumesOverDepth() {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, stencilMask);
+    glDepthMask(GL_FALSE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    CountShadowVolumes();
+}
+
 bool CountedDepthFail(std::size_t caster) {
     return caster < casterStates.size() && casterStates[caster].depthFail;
 }

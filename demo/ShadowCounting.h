@@ -64,6 +64,11 @@ void FindShadowSilhouettes();
 // function and depth clamping are left as the specified passes leave them (GL_LEQUAL, clamping
 // off). Fills shadowCount.
 void CountShadowVolumes();
+// CountShadowVolumes over the depths already drawn, after setting the stencil-only state of a
+// count: stencil test on, culling on, no colour or depth writes, lighting and texturing off,
+// and walls filled whatever the scene is drawn as (in wireframe they would otherwise count
+// along their outlines only). The caller's attribute push gives back what it needs.
+void CountShadowVolumesOverDepth();
 
 // After CountShadowVolumes in a faster frame: the boxes that hold every point of a run in view
 // this frame's count can have marked (each caster's bounds swept along the light as far as the
