@@ -58,6 +58,11 @@ void BeginCulledFrame() {
 
 void DrawSceneCulled(const std::vector<ShadowReach>* reach) {
     Camera& camera = *scene.camera;
+    // Blending with an alpha of exactly 1 gives the source colour, so an opaque mesh is drawn
+    // without it, which saves the rasteriser reading the colour buffer back. Every mesh draws
+    // opaque but for one whose colour is translucent: lit, its alpha is the colour's, and its
+    // texture, if any, has no alpha of its own (Texture keeps RGB).
+    const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
     for (auto light = scene.lights.rbegin(); light != scene.lights.rend(); ++light) {
         glLoadIdentity();
         (*light)->ApplyPosition(camera);
@@ -81,7 +86,10 @@ void DrawSceneCulled(const std::vector<ShadowReach>* reach) {
         r.chunks.Gather(mesh, chosen, selection);
         glLoadIdentity();
         camera.ApplyTransform();
+        const bool opaque = mesh.colour.alpha == 1.0f || mesh.texture != nullptr;
+        if (blending && opaque) glDisable(GL_BLEND);
         mesh.DrawFaces(selection.data(), selection.size());
+        if (blending && opaque) glEnable(GL_BLEND);
     }
 }
 
