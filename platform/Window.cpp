@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,11 +57,24 @@ void EnterFullscreen(WindowRecord* window) {
     SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN);
 }
 
+// The software rasteriser wakes every one of its threads for each pass a frame hands it (a
+// shadowed frame hands it three) and waits for all of them at its end. At the sizes of this
+// program's windows more than eight threads cost more in those hand-offs than they give: with
+// fifteen, the shadowed frame ran 15 to 20 % slower. A count the user sets is kept.
+void LimitRasteriserThreads() {
+    if (std::getenv("LP_NUM_THREADS") != nullptr) return;
+    const int threads = std::clamp(SDL_GetCPUCount(), 1, 8);
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", threads);
+    setenv("LP_NUM_THREADS", text, 0);
+}
+
 }  // namespace
 
 bool EnsureVideo() {
     static bool initialised = false;
     if (initialised) return true;
+    LimitRasteriserThreads();  // before any GL library is loaded
     // Ctrl-C in a terminal should end the program as usual, not become a window message.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A fullscreen window that loses the focus to one of our own windows must keep drawing.
