@@ -101,6 +101,7 @@ bool ReachRectangle(const ShadowReach& reach, int rectangle[4]) {
         if (!ScreenRectangleOf(frustum.clip, viewportWidth, viewportHeight, lowest, highest, box)) {
             return false;
         }
+        if (box[2] == 0 || box[3] == 0) return true;  // nothing of it beyond the near plane
         any = true;
         x0 = std::min(x0, box[0]);
         y0 = std::min(y0, box[1]);

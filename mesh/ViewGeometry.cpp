@@ -174,21 +174,49 @@ bool SweptBoxMeetsBox(const Vec3& lowest, const Vec3& highest, const Vec3& trave
 
 bool ScreenRectangleOf(const double clip[16], int width, int height, const Vec3& lowest,
                        const Vec3& highest, int rectangle[4]) {
-    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+    // The corners in clip space; d = z + w is not negative on the near plane's far side.
+    double c[8][4];
     for (int corner = 0; corner < 8; ++corner) {
         const double x = (corner & 1) ? highest.x : lowest.x;
         const double y = (corner & 2) ? highest.y : lowest.y;
         const double z = (corner & 4) ? highest.z : lowest.z;
-        const double cx = clip[0] * x + clip[4] * y + clip[8] * z + clip[12];
-        const double cy = clip[1] * x + clip[5] * y + clip[9] * z + clip[13];
-        const double cw = clip[3] * x + clip[7] * y + clip[11] * z + clip[15];
-        if (!(cw > 1e-6)) return false;
+        for (int row = 0; row < 4; ++row) {
+            c[corner][row] = clip[row] * x + clip[4 + row] * y + clip[8 + row] * z + clip[12 + row];
+        }
+    }
+    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+    bool any = false;
+    auto take = [&](double cx, double cy, double cw) {
         const double wx = (cx / cw + 1.0) * 0.5 * width;
         const double wy = (cy / cw + 1.0) * 0.5 * height;
         left = std::min(left, wx);
         right = std::max(right, wx);
         bottom = std::min(bottom, wy);
         top = std::max(top, wy);
+        any = true;
+    };
+    // The part of the box beyond the near plane: the corners there, and where the box's edges
+    // cross the plane (a convex body's projection is bounded by its vertices').
+    for (int corner = 0; corner < 8; ++corner) {
+        if (c[corner][2] + c[corner][3] >= 0.0) take(c[corner][0], c[corner][1], c[corner][3]);
+    }
+    for (int a = 0; a < 8; ++a) {
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            const int b = a | bit;
+            if (b == a) continue;
+            const double da = c[a][2] + c[a][3];
+            const double db = c[b][2] + c[b][3];
+            if ((da >= 0.0) == (db >= 0.0)) continue;
+            const double t = da / (da - db);
+            double p[4];
+            for (int row = 0; row < 4; ++row) p[row] = c[a][row] + t * (c[b][row] - c[a][row]);
+            if (!(p[3] > 1e-9)) return false;  // a projection without a near plane
+            take(p[0], p[1], p[3]);
+        }
+    }
+    if (!any) {  // wholly on the eye's side of the near plane: nothing of it shows
+        rectangle[0] = rectangle[1] = rectangle[2] = rectangle[3] = 0;
+        return true;
     }
     const int x0 = int(std::clamp(std::floor(left) - 1.0, 0.0, double(width)));
     const int x1 = int(std::clamp(std::ceil(right) + 1.0, 0.0, double(width)));
@@ -196,7 +224,7 @@ bool ScreenRectangleOf(const double clip[16], int width, int height, const Vec3&
     const int y1 = int(std::clamp(std::ceil(top) + 1.0, 0.0, double(height)));
     rectangle[0] = x0;
     rectangle[1] = y0;
-    rectangle[2] = x1 - x0;
-    rectangle[3] = y1 - y0;
+    rectangle[2] = std::max(0, x1 - x0);
+    rectangle[3] = std::max(0, y1 - y0);
     return true;
 }

@@ -43,9 +43,10 @@ bool BoxMayBeInView(const Frustum& frustum, const Vec3& lowest, const Vec3& high
 bool SweptBoxMeetsBox(const Vec3& lowest, const Vec3& highest, const Vec3& travel, float length,
                       const Vec3& otherLowest, const Vec3& otherHighest);
 
-// The window rectangle (x, y, width, height) that holds the projection of the box
-// [lowest, highest] through clip = projection x view (column-major) onto a viewport of
-// width x height at (0, 0), a pixel wider on every side and clamped to the viewport. False when
-// a corner lies at or behind the eye's plane, where the projection has no bounds.
+// The window rectangle (x, y, width, height) that holds the projection of the part of the box
+// [lowest, highest] beyond the near plane, through clip = projection x view (column-major) onto
+// a viewport of width x height at (0, 0), a pixel wider on every side and clamped to the
+// viewport; empty for a box wholly on the eye's side of the near plane. False only for a
+// projection without a near plane.
 bool ScreenRectangleOf(const double clip[16], int width, int height, const Vec3& lowest,
                        const Vec3& highest, int rectangle[4]);

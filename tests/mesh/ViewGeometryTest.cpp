@@ -65,6 +65,31 @@ TEST(NearPlaneTest, SweptBoxAgainstTheRectangle) {
     }
 }
 
+TEST(NearPlaneTest, ScreenRectangleOfWhatLiesBeyondTheNearPlane) {
+    // The eye at the origin looking along -z, 90 degrees each way, near 1, far 100, onto 100 x
+    // 100 pixels: x / -z maps [-1, 1] to the window's width.
+    const float n = 1.0f, far = 100.0f;
+    const double clip[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (far + n) / (n - far), -1,
+                             0, 0, 2 * far * n / (n - far), 0};
+    int r[4];
+    // At depth 2 to 4, x and y from 0 to 1: from x / -z = 0 to 0.5, pixels 50 to 75.
+    ASSERT_TRUE(ScreenRectangleOf(clip, 100, 100, Vec3(0, 0, -4), Vec3(1, 1, -2), r));
+    EXPECT_EQ(r[0], 49);
+    EXPECT_EQ(r[1], 49);
+    EXPECT_EQ(r[2], 27);
+    EXPECT_EQ(r[3], 27);
+    // Reaching behind the eye: only the part beyond the near plane counts, from x / -z =
+    // 0.1 / 4 at the far end to 0.5 / 1 where it crosses the near plane, pixels 51.25 to 75.
+    ASSERT_TRUE(ScreenRectangleOf(clip, 100, 100, Vec3(0.1f, 0.1f, -4), Vec3(0.5f, 0.5f, 3), r));
+    EXPECT_EQ(r[0], 50);
+    EXPECT_NEAR(r[2], 26, 1);  // 75 may round up past the pixel
+    EXPECT_EQ(r[1], 50);
+    EXPECT_NEAR(r[3], 26, 1);
+    // Wholly between the eye and the near plane, or behind it: nothing shows.
+    ASSERT_TRUE(ScreenRectangleOf(clip, 100, 100, Vec3(-1, -1, -0.5f), Vec3(1, 1, 5), r));
+    EXPECT_EQ(r[2] * r[3], 0);
+}
+
 TEST(NearPlaneTest, WorldBoundsTakeEveryCornerThroughTheMatrix) {
     // A quarter turn about y, then a move by (1, 2, 3): x spans become z spans.
     const float m[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1};
