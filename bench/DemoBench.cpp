@@ -105,6 +105,33 @@ BENCHMARK(BM_ShadowedView)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A shadowed frame with N casters: the fighter, the box and N - 2 more fighters in a row along
+// +x (most of them out of view, whose volumes are then left out), light still or turning.
+void BM_ManyCasters(benchmark::State& state) {
+    if (!StartUp(state)) return;
+    renderOptions.shadows = true;
+    clearMask |= GL_STENCIL_BUFFER_BIT;
+    AddFighterRow(static_cast<int>(state.range(0)) - 1);
+    renderOptions.animateLight = state.range(1) != 0;
+    for (int i = 0; i < 10; ++i) FrameStep();
+    glFinish();
+    for (auto _ : state) {
+        FrameStep();
+        glFinish();
+    }
+    state.counters["casters"] = static_cast<double>(shadowCasters.size());
+    ShutDown();
+}
+BENCHMARK(BM_ManyCasters)
+    ->ArgNames({"fighters", "turning"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({16, 0})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // From opening the window to the first frame swapped: textures, splash, render state, scene
 // composition with both mesh files, display lists, light, then one frame.
 void BM_StartToFirstFrame(benchmark::State& state) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,20 +20,6 @@
 #include "platform/Messages.h"
 
 namespace {
-
-// Copies of the fighter in a row along x, each one more caster and one more mesh of the scene.
-std::vector<std::unique_ptr<Mesh>> extraFighters;
-
-void AddFighters(int count) {
-    for (int i = 1; i <= count; ++i) {
-        auto copy = std::make_unique<Mesh>(fighterMesh);
-        for (Vertex& v : copy->vertices) v.position.x += 5.0f * float(i);
-        scene.AddMesh(copy.get());
-        shadowCasters.push_back(copy.get());
-        extraFighters.push_back(std::move(copy));
-    }
-    volumesDirty = true;
-}
 
 int Usage() {
     std::fprintf(stderr,
@@ -134,7 +119,7 @@ int main(int argc, char** argv) {
     }
     renderOptions.animateLight = turn;
     referenceFrames = reference;
-    AddFighters(casters - 1);
+    AddFighterRow(casters - 1);
     if (passes == 1 && !SingleStencilPassAvailable()) {
         std::fprintf(stderr, "demo-fps: the driver has no separate stencil operations\n");
         mainWindow.Destroy();

@@ -3,6 +3,11 @@
 #include <GL/gl.h>
 
 #include <cassert>
+#include <memory>
+#include <vector>
+
+#include "demo/FrameRendering.h"
+#include "demo/ShadowCounting.h"
 
 Texture grassTexture;
 Texture introTexture;
@@ -65,4 +70,16 @@ void PlaceFreeCamera(float x, float y, float z, float yaw, float pitch) {
     freeCamera.TranslateGlobal(-x, -y, -z);
     freeCamera.Yaw(yaw);
     freeCamera.AddPitch(pitch);
+}
+
+void AddFighterRow(int count) {
+    static std::vector<std::unique_ptr<Mesh>> copies;
+    for (int i = 1; i <= count; ++i) {
+        auto copy = std::make_unique<Mesh>(fighterMesh);
+        for (Vertex& v : copy->vertices) v.position.x += 5.0f * float(i);
+        scene.AddMesh(copy.get());
+        shadowCasters.push_back(copy.get());
+        copies.push_back(std::move(copy));
+    }
+    volumesDirty = true;
 }

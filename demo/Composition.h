@@ -34,3 +34,8 @@ bool ComposeScene();
 // is not taken. (0, 2, 10, 0, 0) is the composed start view. Needs the context ComposeScene
 // needs.
 void PlaceFreeCamera(float x, float y, float z, float yaw, float pitch);
+
+// For measuring many casters: `count` copies of the fighter in a row along +x, 5 units apart,
+// each a mesh of the scene and a caster after the fighter and the box. The copies live until
+// the program ends. Needs the composed scene.
+void AddFighterRow(int count);
