@@ -9,26 +9,16 @@
 #include "platform/Bmp.h"
 #include "scene/Texture.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
 using testsupport::GLTest;
 using testsupport::TempPath;
 using Bytes = std::vector<unsigned char>;
+using testsupport::RandomPicture;
+using testsupport::SavePicture;
 using TextureTest = GLTest;
-
-Bytes RandomPicture(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes rgb(std::size_t(width) * height * 3);
-    for (auto& b : rgb) b = static_cast<unsigned char>(random());
-    return rgb;
-}
-
-std::string SavePicture(const char* name, int width, int height, const Bytes& rgb) {
-    const std::string path = TempPath(name);
-    EXPECT_TRUE(platform::SaveBmp(path.c_str(), width, height, rgb.data()));
-    return path;
-}
 
 Bytes TextureImage(int level, int width, int height) {
     Bytes out(std::size_t(width) * height * 3);

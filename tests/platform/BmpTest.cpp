@@ -11,24 +11,14 @@
 
 #include "platform/Bmp.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
 using testsupport::TempPath;
 using Bytes = std::vector<unsigned char>;
-
-Bytes RandomPicture(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes rgb(std::size_t(width) * height * 3);
-    for (auto& b : rgb) b = static_cast<unsigned char>(random());
-    return rgb;
-}
-
-std::string SavePicture(const char* name, int width, int height, const Bytes& rgb) {
-    const std::string path = TempPath(name);
-    EXPECT_TRUE(platform::SaveBmp(path.c_str(), width, height, rgb.data()));
-    return path;
-}
+using testsupport::RandomPicture;
+using testsupport::SavePicture;
 
 TEST(BmpTest, WrittenPictureReadsBackBottomRowFirst) {
     // Width 5: 15-byte rows padded to 16 in the file.

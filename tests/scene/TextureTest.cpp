@@ -5,17 +5,12 @@
 #include <vector>
 
 #include "scene/Texture.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes RandomPicture(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes rgb(std::size_t(width) * height * 3);
-    for (auto& b : rgb) b = static_cast<unsigned char>(random());
-    return rgb;
-}
+using testsupport::RandomPicture;
 
 TEST(TextureSizeTest, LargestPowerOfTwoNotGreater) {
     const std::pair<int, int> cases[] = {{1, 1},     {2, 2},      {3, 2},       {255, 128},
