@@ -139,6 +139,8 @@ const ModelCase kModels[] = {
      },
      true, 0},
     {"Pleats", [] { return Obj("pleats", Pleats(400)); }, true, 0},
+    // The fixture of the README's pictures: a wavy sheet with a hole, folded where it is steep.
+    {"Canopy", [] { return testsupport::FixturePath("models/canopy.obj"); }, true, 0},
 };
 
 Vec3 Along(const Vec3& from, float t) {
