@@ -283,13 +283,20 @@ void Mesh::Bounds(Vec3& lowest, Vec3& highest) const {
         lowest = highest = Vec3();
         return;
     }
-    lowest = highest = vertices[0].position;
+    // Six running values in registers: found again at every light step of a large caster.
+    const Vec3& first = vertices[0].position;
+    float x0 = first.x, y0 = first.y, z0 = first.z, x1 = first.x, y1 = first.y, z1 = first.z;
     for (const Vertex& v : vertices) {
-        lowest.Set(std::min(lowest.x, v.position.x), std::min(lowest.y, v.position.y),
-                   std::min(lowest.z, v.position.z));
-        highest.Set(std::max(highest.x, v.position.x), std::max(highest.y, v.position.y),
-                    std::max(highest.z, v.position.z));
+        const Vec3& p = v.position;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        z0 = std::min(z0, p.z);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+        z1 = std::max(z1, p.z);
     }
+    lowest.Set(x0, y0, z0);
+    highest.Set(x1, y1, z1);
 }
 
 void Mesh::DrawShadowVolume(float length) {
