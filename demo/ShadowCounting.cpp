@@ -202,6 +202,20 @@ void DrawVolumes(bool depthFail, Casters which) {
     }
 }
 
+// One culled pass over the volumes counted one way: depth-pass changes a count where a wall
+// passes the depth test, depth-fail where it fails.
+void CountPass(bool depthFail, Casters which, GLenum culled, GLenum operation) {
+    if (depthFail) BeginDepthFail();
+    glCullFace(culled);
+    if (depthFail) {
+        glStencilOp(GL_KEEP, operation, GL_KEEP);
+    } else {
+        glStencilOp(GL_KEEP, GL_KEEP, operation);
+    }
+    DrawVolumes(depthFail, which);
+    if (depthFail) EndDepthFail();
+}
+
 }  // namespace
 
 bool SingleStencilPassAvailable() {
@@ -286,30 +300,10 @@ void CountShadowVolumes() {
 
     // Saturating counts: every increment before any decrement, so no count is clamped at 0 on
     // its way. Without depth-fail casters these are exactly the specified two passes.
-    if (anyPass) {
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        DrawVolumes(false, Casters::Closed);
-    }
-    if (anyFail) {
-        BeginDepthFail();
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
-        DrawVolumes(true, Casters::Closed);
-        EndDepthFail();
-    }
-    if (anyPass) {
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-        DrawVolumes(false, Casters::Closed);
-    }
-    if (anyFail) {
-        BeginDepthFail();
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
-        DrawVolumes(true, Casters::Closed);
-        EndDepthFail();
-    }
+    if (anyPass) CountPass(false, Casters::Closed, GL_BACK, GL_INCR);
+    if (anyFail) CountPass(true, Casters::Closed, GL_FRONT, GL_INCR);
+    if (anyPass) CountPass(false, Casters::Closed, GL_FRONT, GL_DECR);
+    if (anyFail) CountPass(true, Casters::Closed, GL_BACK, GL_DECR);
 
     // Open casters after the closed ones are complete, with wrapping operations: hundreds of
     // their walls can lie in front of one pixel, past where a saturating count stops, and a
@@ -318,22 +312,12 @@ void CountShadowVolumes() {
     const GLenum up = stencilWrapping ? GL_INCR_WRAP : GL_INCR;
     const GLenum down = stencilWrapping ? GL_DECR_WRAP : GL_DECR;
     if (anyOpenPass) {
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_KEEP, up);
-        DrawVolumes(false, Casters::Open);
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_KEEP, down);
-        DrawVolumes(false, Casters::Open);
+        CountPass(false, Casters::Open, GL_BACK, up);
+        CountPass(false, Casters::Open, GL_FRONT, down);
     }
     if (anyOpenFail) {
-        BeginDepthFail();
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, up, GL_KEEP);
-        DrawVolumes(true, Casters::Open);
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, down, GL_KEEP);
-        DrawVolumes(true, Casters::Open);
-        EndDepthFail();
+        CountPass(true, Casters::Open, GL_FRONT, up);
+        CountPass(true, Casters::Open, GL_BACK, down);
     }
 }
 

@@ -125,6 +125,24 @@ void DrawWallQuads(const std::vector<Vertex>& vertices, const Edge* walls, std::
     glEnd();
 }
 
+// Where a corner's wall ends: `length` along l, or just past the plane when that is nearer.
+struct AlongTheLight {
+    Vec3 e;
+    Vec3 operator()(const Vec3& p) const { return Vec3(p.x + e.x, p.y + e.y, p.z + e.z); }
+};
+struct ToThePlane {
+    const Vec3& l;
+    const float* plane;
+    float length;
+    Vec3 operator()(const Vec3& p) const {
+        const float t = ReachToPlane(p, l, plane, length);
+        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
+    }
+};
+AlongTheLight Along(const Vec3& l, float length) {
+    return {Vec3(length * l.x, length * l.y, length * l.z)};
+}
+
 // Inside glBegin(GL_TRIANGLES): each wall as A, B and the point at infinity along e.
 void WallsToInfinity(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
                      const Vec3& e) {
@@ -264,10 +282,7 @@ void Mesh::DrawCappedShadowVolumeToPlane(const float plane[4]) {
         DrawCappedShadowVolume();  // the light never passes below the plane
         return;
     }
-    auto far = [&](const Vec3& p) {
-        const float t = ReachToPlane(p, l, plane, kUnbounded);
-        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
-    };
+    const ToThePlane far{l, plane, kUnbounded};
     ApplyTransform();
     const std::size_t wallTotal = std::min<std::size_t>(capWallCount, capWalls.size());
     const std::size_t faceTotal = std::min<std::size_t>(capFaceCount, capFaces.size());
@@ -299,23 +314,19 @@ void Mesh::Bounds(Vec3& lowest, Vec3& highest) const {
     highest.Set(x1, y1, z1);
 }
 
+// A topology rebuilt since the last search may have shrunk the arrays.
 void Mesh::DrawShadowVolume(float length) {
-    const Vec3 e(length * lightVector.x, length * lightVector.y, length * lightVector.z);
     ApplyTransform();
-    // A topology rebuilt since the last search may have shrunk the arrays.
-    const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
-    DrawWallQuads(vertices, silhouette.data(), count,
-                  [&](const Vec3& p) { return Vec3(p.x + e.x, p.y + e.y, p.z + e.z); });
+    DrawWallQuads(vertices, silhouette.data(),
+                  std::min<std::size_t>(silhouetteCount, silhouette.size()),
+                  Along(lightVector, length));
 }
 
 void Mesh::DrawShadowVolumeToPlane(float length, const float plane[4]) {
-    const Vec3& l = lightVector;
     ApplyTransform();
-    const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
-    DrawWallQuads(vertices, silhouette.data(), count, [&](const Vec3& p) {
-        const float t = ReachToPlane(p, l, plane, length);
-        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
-    });
+    DrawWallQuads(vertices, silhouette.data(),
+                  std::min<std::size_t>(silhouetteCount, silhouette.size()),
+                  ToThePlane{lightVector, plane, length});
 }
 
 void Mesh::FindUnlitFaces(Light& light) {
@@ -451,22 +462,17 @@ void Mesh::FindFaceVolumes(Light& light) {
 }
 
 void Mesh::DrawFaceVolumes(float length) {
-    const Vec3& l = faceLightVector;
-    const Vec3 e(length * l.x, length * l.y, length * l.z);
     ApplyTransform();
-    const std::size_t count = std::min<std::size_t>(faceWallCount, faceWalls.size());
-    DrawWallQuads(vertices, faceWalls.data(), count,
-                  [&](const Vec3& p) { return Vec3(p.x + e.x, p.y + e.y, p.z + e.z); });
+    DrawWallQuads(vertices, faceWalls.data(),
+                  std::min<std::size_t>(faceWallCount, faceWalls.size()),
+                  Along(faceLightVector, length));
 }
 
 void Mesh::DrawFaceVolumesToPlane(float length, const float plane[4]) {
-    const Vec3& l = faceLightVector;
     ApplyTransform();
-    const std::size_t count = std::min<std::size_t>(faceWallCount, faceWalls.size());
-    DrawWallQuads(vertices, faceWalls.data(), count, [&](const Vec3& p) {
-        const float t = ReachToPlane(p, l, plane, length);
-        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
-    });
+    DrawWallQuads(vertices, faceWalls.data(),
+                  std::min<std::size_t>(faceWallCount, faceWalls.size()),
+                  ToThePlane{faceLightVector, plane, length});
 }
 
 void Mesh::DrawCappedFaceVolumes() {
@@ -484,10 +490,7 @@ void Mesh::DrawCappedFaceVolumesToPlane(const float plane[4]) {
         DrawCappedFaceVolumes();
         return;
     }
-    auto far = [&](const Vec3& p) {
-        const float t = ReachToPlane(p, l, plane, kUnbounded);
-        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
-    };
+    const ToThePlane far{l, plane, kUnbounded};
     ApplyTransform();
     const std::size_t count = std::min<std::size_t>(faceWallCount, faceWalls.size());
     DrawWallQuads(vertices, faceWalls.data(), count, far);
