@@ -173,13 +173,8 @@ protected:
         volumesDirty = true;
     }
 
-    // Two frames, so that the markers see the light where the scene has it.
     std::vector<std::uint8_t> Stencil(ShadowMethod method, StencilPasses passes) {
-        shadowMethod = method;
-        stencilPasses = passes;
-        RenderFrame();
-        RenderFrame();
-        return ReadStencil();
+        return CountedStencil(method, passes);
     }
 
     void ExpectAgreement(const std::vector<std::uint8_t>& stencil, int shadowedAtLeast) {
