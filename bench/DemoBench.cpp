@@ -5,7 +5,6 @@
 // Runs under whatever SDL video driver is set; the offscreen one when none is.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -124,7 +123,8 @@ const std::string& TorusFile(bool open) {
                 ("sv-bench-torus-" + std::to_string(getpid()) + (open ? "-open.obj" : ".obj")))
                    .string();
         std::string error;
-        if (!bench::WriteTorusObj(path, 500, 200, open, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        if (!bench::WriteTorusObj(path, 500, 200, open, error))
+            std::fprintf(stderr, "%s\n", error.c_str());
     }
     return path;
 }

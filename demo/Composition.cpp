@@ -47,7 +47,8 @@ bool ReadAnyModel(const char* path, Mesh& model, std::string& error) {
     } else if (HasExtension(path, ".ase")) {
         ase::Diagnostics diagnostics;
         if (!ase::ImportMeshFile(model, "", path, &diagnostics)) {
-            error = diagnostics.error.empty() ? std::string(path) + ": not read" : diagnostics.error;
+            error =
+                diagnostics.error.empty() ? std::string(path) + ": not read" : diagnostics.error;
             return false;
         }
     } else {

@@ -166,7 +166,8 @@ template <typename Far>
 void FarFan(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count, Far far) {
     const std::size_t vertexTotal = vertices.size();
     if (count == 0 || vertexTotal == 0) return;
-    const Vec3 apex = far(vertices[std::min<std::size_t>(walls[0].vertex0, vertexTotal - 1)].position);
+    const Vec3 apex =
+        far(vertices[std::min<std::size_t>(walls[0].vertex0, vertexTotal - 1)].position);
     for (std::size_t i = 0; i < count; ++i) {
         const Edge& edge = walls[i];
         if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
@@ -508,6 +509,5 @@ void Mesh::DrawFaceCaps() {
     const std::size_t count = std::min<std::size_t>(faceCapCount, faceCaps.size());
     if (count == 0 || count > INT_MAX / 3 || vertices.size() < faceCapVertices) return;
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * count), GL_UNSIGNED_INT,
-                   faceCaps.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * count), GL_UNSIGNED_INT, faceCaps.data());
 }

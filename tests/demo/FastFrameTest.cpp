@@ -48,8 +48,8 @@ void TurnLight() {
 // The open canopy of the README's pictures in the fighter's place, counted by its face volumes.
 void Canopy() {
     std::string error;
-    ASSERT_TRUE(LoadModel(testsupport::FixturePath("models/canopy.obj").c_str(), fighterMesh,
-                          &error))
+    ASSERT_TRUE(
+        LoadModel(testsupport::FixturePath("models/canopy.obj").c_str(), fighterMesh, &error))
         << error;
     ASSERT_TRUE(fighterMesh.open);
     volumesDirty = true;
@@ -63,19 +63,23 @@ const Setting kViews[] = {
     // Under the ground, whose faces turn away from here, looking up at the casters.
     {"BelowTheGround", [] { PlaceFreeCamera(0.0f, -6.5f, 5.0f, 0.0f, -58.0f); }},
     {"LightTurned", [] { TurnLight(); }},
-    {"LightTurnedFromAbove", [] {
+    {"LightTurnedFromAbove",
+     [] {
          TopCamera();
          TurnLight();
      }},
-    {"OpenModelTiltedOntoItsShadow", [] {
+    {"OpenModelTiltedOntoItsShadow",
+     [] {
          Canopy();
          PlaceFreeCamera(3.0f, 4.0f, 9.0f, -27.0f, 24.0f);
      }},
-    {"OpenModelInsideItsVolume", [] {
+    {"OpenModelInsideItsVolume",
+     [] {
          Canopy();
          PlaceFreeCamera(-2.2f, -1.05f, -1.85f, -50.0f, 44.0f);
      }},
-    {"OpenModelLightTurned", [] {
+    {"OpenModelLightTurned",
+     [] {
          Canopy();
          TopCamera();
          TurnLight();

@@ -117,7 +117,9 @@ const ModelCase kModels[] = {
     // Split at every corner, as exporters write hard edges: welded, the 12 sides' edges and
     // the 6 diagonals.
     {"CubeOfSplitCorners",
-     [] { return Obj("cube", modeltest::SplitCorners(modeltest::Box(Vec3(0, 0, 0), Vec3(1, 1, 1)))); },
+     [] {
+         return Obj("cube", modeltest::SplitCorners(modeltest::Box(Vec3(0, 0, 0), Vec3(1, 1, 1))));
+     },
      false, 18},
     {"SphereWithATextureSeam", [] { return Ply("sphere", modeltest::SeamedSphere(10, 16)); }, false,
      0},
@@ -225,11 +227,12 @@ TEST_P(ModelShadowTest, StencilAgreesWithTheRayCastSeenFromOutside) {
         const char* name;
         std::function<void()> place;
         int shadowedAtLeast;
-    } views[] = {{"start", [] { PlaceFreeCamera(0, 2, 10, 0, 0); }, 50},
-                 {"tilted", [] { LookAtTheShadowFrom(Vec3(-2.0f, 2.0f, 3.0f)); }, 300},
-                 // Down along the light onto the model, which hides its shadow: the ground
-                 // seen past a face seen from behind would be counted 0.
-                 {"fromTheLight", [] { LookAtTheShadowFrom(Along(Vec3(0.3f, 1.7f, 0.0f), -5.0f)); }, 0}};
+    } views[] = {
+        {"start", [] { PlaceFreeCamera(0, 2, 10, 0, 0); }, 50},
+        {"tilted", [] { LookAtTheShadowFrom(Vec3(-2.0f, 2.0f, 3.0f)); }, 300},
+        // Down along the light onto the model, which hides its shadow: the ground
+        // seen past a face seen from behind would be counted 0.
+        {"fromTheLight", [] { LookAtTheShadowFrom(Along(Vec3(0.3f, 1.7f, 0.0f), -5.0f)); }, 0}};
     for (const auto& v : views) {
         SCOPED_TRACE(v.name);
         v.place();
@@ -295,10 +298,12 @@ TEST_F(DemoTest, WallsStackedPastTheStencilsRangeStillCountRight) {
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const std::size_t j = std::size_t(y + dy) * width_ + (x + dx);
-                    inside = inside && check.ground.valid[j] && check.expected[j] == check.expected[i];
+                    inside =
+                        inside && check.ground.valid[j] && check.expected[j] == check.expected[i];
                 }
             }
-            if (!inside || WallsFacingTheEyeBefore(fighterMesh, eye, check.ground.points[i]) <= 255) {
+            if (!inside ||
+                WallsFacingTheEyeBefore(fighterMesh, eye, check.ground.points[i]) <= 255) {
                 continue;
             }
             ++stacked;

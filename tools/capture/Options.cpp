@@ -114,10 +114,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.reference = true;
             continue;
         }
-        if (option != "--size" && option != "--ms" && option != "--keys" &&
-            option != "--frames" && option != "--out" && option != "--stencil" &&
-            option != "--camera" && option != "--method" && option != "--passes" &&
-            option != "--model") {
+        if (option != "--size" && option != "--ms" && option != "--keys" && option != "--frames" &&
+            option != "--out" && option != "--stencil" && option != "--camera" &&
+            option != "--method" && option != "--passes" && option != "--model") {
             error = "unknown option \"" + option + "\"";
             return false;
         }
