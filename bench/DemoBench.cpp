@@ -5,7 +5,13 @@
 // Runs under whatever SDL video driver is set; the offscreen one when none is.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/LargeModel.h"
 #include "demo/Composition.h"
 #include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
@@ -28,8 +34,9 @@ void Drain() {
     while (platform::PeekMessage(message)) platform::DispatchMessage(message);
 }
 
-bool StartUp(benchmark::State& state) {
+bool StartUp(benchmark::State& state, const std::string& model = "") {
     demotest::ResetProgramState();
+    modelPath = model;
     if (!OpenWindow(kWidth, kHeight, 32, false, 1) || !InitGL()) {
         state.SkipWithError("the demonstration did not start");
         mainWindow.Destroy();
@@ -132,6 +139,54 @@ BENCHMARK(BM_ManyCasters)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The large model of demo-fps --model, written once: a 200,000-triangle torus, closed (counted
+// from its silhouette) or cut open (counted by its face volumes).
+std::string torusPaths[2];  // removed at the end; empty until written
+
+const std::string& TorusFile(bool open) {
+    std::string& path = torusPaths[open];
+    if (path.empty()) {
+        path = (std::filesystem::temp_directory_path() /
+                ("sv-bench-torus-" + std::to_string(getpid()) + (open ? "-open.obj" : ".obj")))
+                   .string();
+        std::string error;
+        if (!bench::WriteTorusObj(path, 500, 200, open, error))
+            std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    return path;
+}
+
+// A shadowed frame from the start view with the light turning (the S key): range(0) the fighter
+// (0), the closed torus (1) or the open one (2) in the fighter's place.
+void BM_ModelFrame(benchmark::State& state) {
+    const std::string model = state.range(0) == 0 ? "" : TorusFile(state.range(0) == 2);
+    if (!StartUp(state, model)) return;
+    if (!modelError.empty()) {
+        state.SkipWithError(modelError.c_str());
+        ShutDown();
+        return;
+    }
+    renderOptions.shadows = true;
+    renderOptions.animateLight = true;
+    clearMask |= GL_STENCIL_BUFFER_BIT;
+    for (int i = 0; i < 10; ++i) FrameStep();
+    glFinish();
+    for (auto _ : state) {
+        FrameStep();
+        glFinish();
+    }
+    state.counters["faces"] = static_cast<double>(fighterMesh.faces.size());
+    state.counters["walls"] = shadowCount.walls;
+    ShutDown();
+}
+BENCHMARK(BM_ModelFrame)
+    ->ArgNames({"model"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // From opening the window to the first frame swapped: textures, splash, render state, scene
 // composition with both mesh files, display lists, light, then one frame.
 void BM_StartToFirstFrame(benchmark::State& state) {
@@ -173,5 +228,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const std::string& path : torusPaths) {
+        if (!path.empty()) std::filesystem::remove(path);
+    }
     return 0;
 }

@@ -22,13 +22,15 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: demo-fps --shadows on|off [--frames N] [--warmup N] [--passes 1|2]\n"
-                 "                [--method auto|pass|fail] [--camera X,Y,Z,YAW,PITCH]\n"
-                 "                [--size WxH] [--turn] [--reference] [--casters N]\n"
-                 "--camera as shadow-capture takes it (0,2,10,0,0 is the start view); --turn sets\n"
-                 "the light turning (the S key); --reference draws by the literal steps; --casters\n"
-                 "adds N - 1 more fighters in a row, 5 units apart along x\n");
+    std::fprintf(
+        stderr,
+        "usage: demo-fps --shadows on|off [--frames N] [--warmup N] [--passes 1|2]\n"
+        "                [--method auto|pass|fail] [--camera X,Y,Z,YAW,PITCH]\n"
+        "                [--size WxH] [--turn] [--reference] [--casters N] [--model FILE]\n"
+        "--camera as shadow-capture takes it (0,2,10,0,0 is the start view); --turn sets\n"
+        "the light turning (the S key); --reference draws by the literal steps; --casters\n"
+        "adds N - 1 more fighters in a row, 5 units apart along x; --model shows FILE in\n"
+        "the fighter's place, as shadow-volumes --model does\n");
     return 2;
 }
 
@@ -102,13 +104,15 @@ int main(int argc, char** argv) {
                    width > 0 && height > 0 && width <= 8192 && height <= 8192) {
         } else if (option == "--casters" && ParseCount(value, casters) && casters >= 1 &&
                    casters <= 1024) {
+        } else if (option == "--model" && value[0] != '\0') {
+            modelPath = value;
         } else {
             return Usage();
         }
     }
 
     const auto start = std::chrono::steady_clock::now();
-    if (!OpenWindow(width, height, 32, false, 1) || !InitGL()) {
+    if (!OpenWindow(width, height, 32, false, 1) || !InitGL() || !modelError.empty()) {
         std::fprintf(stderr, "demo-fps: the demonstration did not start (is data/ here?)\n");
         mainWindow.Destroy();
         return 1;
@@ -145,12 +149,13 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - timed).count();
     std::fprintf(stderr, "demo-fps: first frame after %.3f s; %s\n", firstFrame,
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("frames=%d seconds=%.4f fps=%.2f mode=shadows-%s%s passes=%d method=%s size=%dx%d "
-                "casters=%zu%s\n",
-                frames, seconds, frames / seconds, renderOptions.shadows ? "on" : "off",
-                turn ? "-turn" : "", stencilPasses == StencilPasses::One ? 1 : 2,
-                ShadowMethodName(shadowMethod), mainWindow.width, mainWindow.height,
-                shadowCasters.size(), reference ? " reference" : "");
+    std::printf(
+        "frames=%d seconds=%.4f fps=%.2f mode=shadows-%s%s passes=%d method=%s size=%dx%d "
+        "casters=%zu%s%s%s\n",
+        frames, seconds, frames / seconds, renderOptions.shadows ? "on" : "off",
+        turn ? "-turn" : "", stencilPasses == StencilPasses::One ? 1 : 2,
+        ShadowMethodName(shadowMethod), mainWindow.width, mainWindow.height, shadowCasters.size(),
+        reference ? " reference" : "", modelPath.empty() ? "" : " model=", modelPath.c_str());
     mainWindow.Destroy();
     return renderOptions.shadows == shadows ? 0 : 1;
 }

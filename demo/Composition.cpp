@@ -2,12 +2,20 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cassert>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "builders/Ase.h"
 #include "demo/FrameRendering.h"
 #include "demo/ShadowCounting.h"
+#include "import/Model.h"
 
 Texture grassTexture;
 Texture introTexture;
@@ -20,6 +28,76 @@ Camera freeCamera;
 Camera topCamera;
 Scene scene;
 Camera* activeCamera = nullptr;
+std::string modelPath;
+std::string modelError;
+
+namespace {
+
+bool HasExtension(const char* path, const char* extension) {
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(slash != nullptr ? slash : path, '.');
+    if (dot == nullptr || std::strlen(dot) != std::strlen(extension)) return false;
+    for (std::size_t i = 0; dot[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(dot[i])) != extension[i]) return false;
+    }
+    return true;
+}
+
+// Into a mesh of its own, so that a refusal leaves the caller's as it was.
+bool ReadAnyModel(const char* path, Mesh& model, std::string& error) {
+    model.colour = import::kDefaultColour;  // unless the file has a colour of its own
+    if (HasExtension(path, ".sos")) {
+        if (!model.Load(path, &error)) return false;
+    } else if (HasExtension(path, ".ase")) {
+        ase::Diagnostics diagnostics;
+        if (!ase::ImportMeshFile(model, "", path, &diagnostics)) {
+            error =
+                diagnostics.error.empty() ? std::string(path) + ": not read" : diagnostics.error;
+            return false;
+        }
+    } else {
+        import::ModelReport report;
+        if (!import::ReadModel(path, model, &error, &report)) return false;
+        model.open = !report.topology.ClosedAndConsistent();
+        return true;
+    }
+    if (model.faces.empty()) {
+        error = std::string(path) + ": no triangles";
+        return false;
+    }
+    model.open = !model.BuildWeldedTopology().ClosedAndConsistent();
+    return true;
+}
+
+}  // namespace
+
+bool LoadModel(const char* path, Mesh& mesh, std::string* error) {
+    Mesh model;
+    std::string reason;
+    if (!ReadAnyModel(path, model, reason)) {
+        if (error != nullptr) *error = reason;
+        return false;
+    }
+    Vec3 lowest, highest;
+    model.Bounds(lowest, highest);
+    const float centre[3] = {(lowest.x + highest.x) * 0.5f, (lowest.y + highest.y) * 0.5f,
+                             (lowest.z + highest.z) * 0.5f};
+    const float extent[3] = {highest.x - lowest.x, highest.y - lowest.y, highest.z - lowest.z};
+    // In float, as the fighter's scale is: 4 / 600 gives 0.0066666668 exactly.
+    float scale = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(extent[axis] > 0.0f)) continue;
+        const float fits = kFighterBox[axis] / extent[axis];
+        scale = scale == 0.0f ? fits : std::min(scale, fits);
+    }
+    if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;  // a point: no size to fit
+    model.Scale(scale);
+    model.TranslateGlobal(0.0f - scale * centre[0], 1.7f - scale * centre[1],
+                          0.0f - scale * centre[2]);
+    model.BakeTransform();
+    mesh = std::move(model);
+    return true;
+}
 
 bool ComposeScene() {
 #ifndef NDEBUG
@@ -42,11 +120,15 @@ bool ComposeScene() {
     scene.AddMesh(&boxMesh);
 
     // Baked, so the casters' matrices stay the identity and the light needs no conversion.
-    fighterMesh.Load("data/fighter.sos");
-    fighterMesh.Scale(0.0066666668f);
-    fighterMesh.TranslateGlobal(0.0f, 1.7f, 0.0f);
-    fighterMesh.BakeTransform();
-    fighterMesh.colour = Colour{0.8f, 0.0f, 0.0f, 1.0f};
+    modelError.clear();
+    if (modelPath.empty() || !LoadModel(modelPath.c_str(), fighterMesh, &modelError)) {
+        if (!modelError.empty()) std::fprintf(stderr, "%s\n", modelError.c_str());
+        fighterMesh.Load("data/fighter.sos");
+        fighterMesh.Scale(0.0066666668f);
+        fighterMesh.TranslateGlobal(0.0f, 1.7f, 0.0f);
+        fighterMesh.BakeTransform();
+        fighterMesh.colour = Colour{0.8f, 0.0f, 0.0f, 1.0f};
+    }
     scene.AddMesh(&fighterMesh);
 
     // Normalised when start-up applies the light.

@@ -75,8 +75,14 @@ void DrawVolumes() {
         ThroughCamera();
         if (countedThisFrame && CountedDepthFail(i)) {
             glEnable(GL_DEPTH_CLAMP);
-            mesh.DrawCappedShadowVolume();
+            if (mesh.open) {
+                mesh.DrawCappedFaceVolumes();
+            } else {
+                mesh.DrawCappedShadowVolume();
+            }
             glDisable(GL_DEPTH_CLAMP);
+        } else if (mesh.open) {
+            mesh.DrawFaceVolumes(kShadowVolumeLength);
         } else {
             mesh.DrawShadowVolume(kShadowVolumeLength);
         }

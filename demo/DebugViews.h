@@ -10,7 +10,8 @@ extern DebugView debugView;  // keys 1 to 4; the picture at start
 // light animation step, with the scene composed. Draws the chosen view:
 // - Volumes: every caster's walls, translucent, front faces and back faces in two colours and
 //   outlined, depth-tested against the scene; a caster counted depth-fail this frame shows its
-//   walls to infinity and its light cap, any other the 15-unit depth-pass walls.
+//   walls to infinity and its light cap, any other the 15-unit depth-pass walls (an open
+//   caster: the walls of its face volumes, with every face's cap when counted depth-fail).
 // - Silhouettes: each caster's silhouette edges over everything, and the light's direction of
 //   travel as an arrow from the marker sphere at the origin.
 // - StencilCounts: the scene fully lit, then each count as a flat colour by stencil tests: 1

@@ -1,5 +1,8 @@
-// The demonstration's entry point. The command line is ignored: the settings dialog is the
-// only configuration.
+// The demonstration's entry point. The settings dialog is the configuration; the command line
+// may name a model to show in the fighter's place (--model FILE) and is otherwise ignored.
 #include "demo/Startup.h"
 
-int main() { return RunProgram(); }
+int main(int argc, char** argv) {
+    TakeCommandLine(argc, argv);
+    return RunProgram();
+}

@@ -73,6 +73,9 @@ void ThroughCamera() {
     activeCamera->ApplyTransform();
 }
 
+// GL 1.4's (or EXT_stencil_wrap's) wrapping increment and decrement, for open casters.
+bool stencilWrapping = false;
+
 bool warnedNoDepthClamping = false;  // once for each context
 
 void WarnNoDepthClamping() {
@@ -116,7 +119,7 @@ void ChooseMethods() {
             WarnNoDepthClamping();
             fail = false;
         }
-        if (fail && state.capsStale) {
+        if (fail && state.capsStale && !mesh.open) {
             mesh.FindShadowCaps(sceneLight);
             state.capsStale = false;
         }
@@ -147,11 +150,19 @@ void EndDepthFail() {
     glDisable(GL_DEPTH_CLAMP);
 }
 
-void DrawVolumes(bool depthFail) {
+// Which casters a pass draws: closed ones, open ones (per-face volumes) or both.
+enum class Casters { Closed, Open, All };
+
+bool Includes(Casters which, const Mesh& mesh) {
+    return which == Casters::All || (which == Casters::Open) == mesh.open;
+}
+
+void DrawVolumes(bool depthFail, Casters which) {
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
         const CasterState& state = casterStates[i];
         if (state.depthFail != depthFail) continue;
         Mesh& mesh = *shadowCasters[i];
+        if (!Includes(which, mesh)) continue;
         // Faster frames leave out what cannot change the count of a pixel that shows geometry:
         // volumes whose reach shows nowhere, and the parts of the window their reach cannot
         // darken.
@@ -166,7 +177,17 @@ void DrawVolumes(bool depthFail) {
         // The world plane y = sceneFloor in the mesh's frame: n = (0, 1, 0) through R^T.
         const Matrix4& m = mesh.matrix;
         const float floor[4] = {m[1], m[5], m[9], m[13] - sceneFloor};
-        if (depthFail) {
+        if (mesh.open) {
+            if (depthFail && referenceFrames) {
+                mesh.DrawCappedFaceVolumes();
+            } else if (depthFail) {
+                mesh.DrawCappedFaceVolumesToPlane(floor);
+            } else if (referenceFrames) {
+                mesh.DrawFaceVolumes(kVolumeLength);
+            } else {
+                mesh.DrawFaceVolumesToPlane(kVolumeLength, floor);
+            }
+        } else if (depthFail) {
             if (referenceFrames) {
                 mesh.DrawCappedShadowVolume();
             } else {
@@ -179,6 +200,20 @@ void DrawVolumes(bool depthFail) {
         }
         if (bounded) glDisable(GL_SCISSOR_TEST);
     }
+}
+
+// One culled pass over the volumes counted one way: depth-pass changes a count where a wall
+// passes the depth test, depth-fail where it fails.
+void CountPass(bool depthFail, Casters which, GLenum culled, GLenum operation) {
+    if (depthFail) BeginDepthFail();
+    glCullFace(culled);
+    if (depthFail) {
+        glStencilOp(GL_KEEP, operation, GL_KEEP);
+    } else {
+        glStencilOp(GL_KEEP, GL_KEEP, operation);
+    }
+    DrawVolumes(depthFail, which);
+    if (depthFail) EndDepthFail();
 }
 
 }  // namespace
@@ -195,6 +230,7 @@ void LoadShadowEntryPoints() {
             platform::GetGLProcAddress("glStencilOpSeparate"));
     }
     warnedNoDepthClamping = false;
+    stencilWrapping = GLVersionAtLeast(1, 4) || IsExtensionSupported("GL_EXT_stencil_wrap");
     depthClamping = GLVersionAtLeast(3, 2) || IsExtensionSupported("GL_ARB_depth_clamp") ||
                     IsExtensionSupported("GL_NV_depth_clamp");
 }
@@ -211,7 +247,9 @@ void FindShadowSilhouettes() {
     }
     casterStates.resize(shadowCasters.size());
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
+        // An open caster's silhouette serves only the views and the statistics.
         shadowCasters[i]->FindSilhouette(sceneLight);
+        if (shadowCasters[i]->open) shadowCasters[i]->FindFaceVolumes(sceneLight);
         casterStates[i].capsStale = true;
         casterStates[i].boundsKnown = false;
     }
@@ -220,35 +258,41 @@ void FindShadowSilhouettes() {
 void CountShadowVolumes() {
     ChooseMethods();
     ShadowCount count;
+    bool anyPass = false, anyFail = false, anyOpenPass = false, anyOpenFail = false;
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
         const Mesh& mesh = *shadowCasters[i];
-        if (casterStates[i].depthFail) {
+        const bool fail = casterStates[i].depthFail;
+        if (fail) {
             ++count.depthFailCasters;
-            count.walls += mesh.capWallCount;
-            count.capTriangles += mesh.capFaceCount;
         } else {
             ++count.depthPassCasters;
-            count.walls += mesh.silhouetteCount;
         }
+        if (mesh.open) {
+            count.walls += mesh.faceWallCount;
+            count.capTriangles += fail ? mesh.faceCapCount : 0;
+        } else {
+            count.walls += fail ? mesh.capWallCount : mesh.silhouetteCount;
+            count.capTriangles += fail ? mesh.capFaceCount : 0;
+        }
+        bool& any = mesh.open ? (fail ? anyOpenFail : anyOpenPass) : (fail ? anyFail : anyPass);
+        any = true;
     }
     shadowCount = count;
-    const bool anyPass = count.depthPassCasters > 0;
-    const bool anyFail = count.depthFailCasters > 0;
 
     if (stencilPasses == StencilPasses::One && stencilOpSeparate != nullptr) {
         // Every wall once with both sides rasterised; back faces are found by the same winding
         // test that culling uses, so the counts match the two passes.
         glDisable(GL_CULL_FACE);
-        if (anyPass) {
+        if (anyPass || anyOpenPass) {
             stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
             stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
-            DrawVolumes(false);
+            DrawVolumes(false, Casters::All);
         }
-        if (anyFail) {
+        if (anyFail || anyOpenFail) {
             BeginDepthFail();
             stencilOpSeparate(GL_BACK, GL_KEEP, GL_INCR_WRAP, GL_KEEP);
             stencilOpSeparate(GL_FRONT, GL_KEEP, GL_DECR_WRAP, GL_KEEP);
-            DrawVolumes(true);
+            DrawVolumes(true, Casters::All);
             EndDepthFail();
         }
         return;
@@ -256,29 +300,24 @@ void CountShadowVolumes() {
 
     // Saturating counts: every increment before any decrement, so no count is clamped at 0 on
     // its way. Without depth-fail casters these are exactly the specified two passes.
-    if (anyPass) {
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        DrawVolumes(false);
+    if (anyPass) CountPass(false, Casters::Closed, GL_BACK, GL_INCR);
+    if (anyFail) CountPass(true, Casters::Closed, GL_FRONT, GL_INCR);
+    if (anyPass) CountPass(false, Casters::Closed, GL_FRONT, GL_DECR);
+    if (anyFail) CountPass(true, Casters::Closed, GL_BACK, GL_DECR);
+
+    // Open casters after the closed ones are complete, with wrapping operations: hundreds of
+    // their walls can lie in front of one pixel, past where a saturating count stops, and a
+    // count wrapped on its way comes out right modulo the stencil's range. Counted last, they
+    // never make a closed caster's saturating operation meet a wrapped value.
+    const GLenum up = stencilWrapping ? GL_INCR_WRAP : GL_INCR;
+    const GLenum down = stencilWrapping ? GL_DECR_WRAP : GL_DECR;
+    if (anyOpenPass) {
+        CountPass(false, Casters::Open, GL_BACK, up);
+        CountPass(false, Casters::Open, GL_FRONT, down);
     }
-    if (anyFail) {
-        BeginDepthFail();
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
-        DrawVolumes(true);
-        EndDepthFail();
-    }
-    if (anyPass) {
-        glCullFace(GL_FRONT);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-        DrawVolumes(false);
-    }
-    if (anyFail) {
-        BeginDepthFail();
-        glCullFace(GL_BACK);
-        glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
-        DrawVolumes(true);
-        EndDepthFail();
+    if (anyOpenFail) {
+        CountPass(true, Casters::Open, GL_FRONT, up);
+        CountPass(true, Casters::Open, GL_BACK, down);
     }
 }
 

@@ -8,6 +8,12 @@
 // caster's faces turned to the light and walls that run to infinity, drawn with depth clamping
 // so that the far plane cuts nothing. Automatic counting takes depth-pass, the specified
 // method, wherever the near plane cannot touch the caster's volume, and depth-fail elsewhere.
+//
+// A caster that is not closed and consistently wound (Mesh::open) is counted by every face's
+// own volume instead of its silhouette (Mesh::FindFaceVolumes), chosen between depth-pass and
+// depth-fail the same way, after the closed casters and with wrapping stencil operations: a
+// pixel is then shadowed when its count is not 0 modulo the stencil's range, which is when its
+// ray towards the light crosses any of the caster's faces.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +49,7 @@ extern std::vector<Mesh*> shadowCasters;
 struct ShadowCount {
     int depthPassCasters = 0;
     int depthFailCasters = 0;
-    std::uint32_t walls = 0;        // one per silhouette edge of every caster
+    std::uint32_t walls = 0;         // one per silhouette edge (open casters: per net wall)
     std::uint32_t capTriangles = 0;  // light-cap faces of the depth-fail casters
 };
 extern ShadowCount shadowCount;
@@ -55,8 +61,9 @@ bool SingleStencilPassAvailable();
 // context; without the entry point One draws as Two. Needs a current rendering context.
 void LoadShadowEntryPoints();
 
-// The light has moved (or shadows came on): every caster's silhouette is searched again, and
-// its caps and bounds will be found again when next needed.
+// The light has moved (or shadows came on): every caster's silhouette is searched again (an
+// open caster's face volumes too), and its caps and bounds will be found again when next
+// needed.
 void FindShadowSilhouettes();
 // Chooses each caster's method for this frame's view and counts every volume into the stencil
 // buffer through activeCamera. The caller has set the stencil test, the colour and depth write

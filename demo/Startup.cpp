@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstdio>
+#include <string>
+
 #include "demo/Composition.h"
 #include "demo/Controls.h"
 #include "demo/Extensions.h"
@@ -27,6 +30,19 @@ void ShowFailure(const char* text, platform::WindowHandle owner) {
 }
 
 }  // namespace
+
+bool TakeCommandLine(int argc, const char* const* argv) {
+    if (argc == 3 && std::string(argv[1]) == "--model" && argv[2][0] != '\0') {
+        modelPath = argv[2];
+        return true;
+    }
+    if (argc <= 1) return true;
+    std::fprintf(stderr,
+                 "usage: shadow-volumes [--model FILE]  (FILE: OBJ, glTF, PLY, STL, Collada, 3DS "
+                 "and the other formats the importer reads, .ase or .sos; anything else on the "
+                 "command line is ignored)\n");
+    return false;
+}
 
 int RunProgram() {
     ResetDisplaySettings();
@@ -124,6 +140,7 @@ bool InitGL() {
     glEnable(GL_COLOR_MATERIAL);
 
     if (firstInit && !ComposeScene()) return false;
+    if (firstInit && !modelError.empty()) ShowFailure(modelError.c_str(), mainWindow.window);
 
     BuildDisplayLists();
     // The settings of a new quadric, which the marker lists were built with.

@@ -4,6 +4,11 @@
 // True until the first InitGL has run: only that one composes the scene.
 extern bool firstInit;
 
+// The command line: exactly "--model FILE" shows that model in the fighter's place (modelPath,
+// demo/Composition.h). Anything else is ignored, as the demonstration ignores its command line,
+// after a usage line on stderr; false then.
+bool TakeCommandLine(int argc, const char* const* argv);
+
 // The whole program: settings, window, initialisation, loop, teardown. Returns the exit code,
 // 0 on every path (a failure has been shown to the user in a message box).
 int RunProgram();
@@ -20,5 +25,6 @@ bool OpenWindow(int width, int height, int colorBits, bool fullscreen, int vsync
 
 // Loads the textures, shows the splash, sets the render state, composes the scene (first call
 // only), builds the display lists and sets up the light. Needs mainWindow's context current.
-// False when a texture (the user has been told which) or the scene cannot be loaded.
+// False when a texture (the user has been told which) or the scene cannot be loaded. A model
+// that could not be shown is told in a message box, and start-up goes on with the fighter.
 bool InitGL();

@@ -22,6 +22,7 @@ std::uint32_t Mesh::BuildTopology() {
     unlitFaces.resize(faceCount);
     silhouette.resize(edges.size());
     edgeCount = static_cast<std::uint32_t>(edges.size());
+    wallGroupsBuilt = false;  // the per-face walls are matched again when next needed
     return edgeCount;
 }
 

@@ -90,6 +90,24 @@ public:
     std::uint32_t capWallCount = 0;
     Vec3 capLightVector;  // the light's direction of travel the caps were found for
 
+    // Not a closed, consistently wound surface (border edges, edges held by three or more faces,
+    // faces wound against their neighbours: BuildWeldedTopology's census tells). Drawn with both
+    // sides writing depth, and its shadow counted as the sum of every face's own volume
+    // (FindFaceVolumes) rather than from the silhouette. Whoever makes the mesh a caster sets it.
+    bool open = false;
+
+    // Per-face volumes (FindFaceVolumes): each face not edge-on to the light is extruded along
+    // it into a prism of its own, wound so that the prism's walls and its cap (the face) face
+    // out of it; a point's count is then the number of faces its ray towards the light crosses,
+    // from either side. On an edge where two faces' walls face opposite ways they cancel and are
+    // left out: the walls kept lie on borders, on folds (where the facing changes) and on edges
+    // of three or more faces. Only vertex0 and vertex1 of a wall entry are meaningful.
+    std::vector<Face> faceCaps;  // every face not edge-on, wound to face the light
+    std::vector<Edge> faceWalls;
+    std::uint32_t faceCapCount = 0;
+    std::uint32_t faceWallCount = 0;
+    Vec3 faceLightVector;  // the light's direction of travel the face volumes were found for
+
     // Model (mesh/Mesh.cpp).
     // Empties vertices, faces and faceNormals and drops the texture; colour, matrix, the derived
     // arrays and the counts stay until the next BuildTopology.
@@ -136,7 +154,8 @@ public:
     // the view; both multiply matrix onto it and leave it there (the caller reloads the view).
     // Draw: one indexed call for all faces, in the texture (white, shown only where texturing is
     // switched on) or, without one, in colour with texturing off. Afterwards the current colour
-    // is white and the texturing switch and binding are as before.
+    // is white and the texturing switch and binding are as before. An open mesh is drawn with
+    // face culling off, so both its sides write depth; the culling switch is given back.
     void Draw();
     // Draw with another face list in place of faces (a selection of them, for instance): every
     // index below vertices.size(), count at most INT_MAX / 3. Draw is DrawFaces of all faces.
@@ -188,6 +207,26 @@ public:
     // plane lies in front of it. Where the light does not head below the plane this is
     // DrawCappedShadowVolume.
     void DrawCappedShadowVolumeToPlane(const float plane[4]);
+    // Open casters (mesh/ShadowVolume.cpp). Classes every face by the cross product of its
+    // corners (not its stored normal, which an inconsistently wound file may contradict) against
+    // the light taken into this mesh's frame, and fills faceCaps, faceWalls, their counts and
+    // faceLightVector. Walls are matched on positions (vertices at one position are one vertex),
+    // so seams of split vertices cancel like shared vertices; the matching is built on the first
+    // call after the faces changed. Faces naming a vertex outside the array are left out.
+    void FindFaceVolumes(Light& light);
+    // Depth-pass: the walls as quads A, B, B + E, A + E with E = length * faceLightVector, no
+    // caps (a face drawn with both sides hides every point behind its own cap from an eye
+    // outside the volumes). Positions only, under this mesh's matrix, like DrawShadowVolume.
+    void DrawFaceVolumes(float length);
+    // The same walls ended just below the plane, as DrawShadowVolumeToPlane ends its walls.
+    void DrawFaceVolumesToPlane(float length, const float plane[4]);
+    // Depth-fail: the walls to the point at infinity and every face's cap, closed like
+    // DrawCappedShadowVolume (draw with depth clamping). The caps go as one indexed draw from the
+    // vertex array, which leaves the interleaved arrays pointing at this mesh's vertices.
+    void DrawCappedFaceVolumes();
+    // The same closed at the plane, as DrawCappedShadowVolumeToPlane closes its volume.
+    void DrawCappedFaceVolumesToPlane(const float plane[4]);
+
     // Axis-aligned bounds of the vertex positions in the mesh's own frame; both zero for a mesh
     // without vertices.
     void Bounds(Vec3& lowest, Vec3& highest) const;
@@ -210,6 +249,17 @@ public:
 
 private:
     void BuildEdges();  // mesh/Topology.cpp
+    // Groups the 3F directed edges of the faces by their welded vertex pair, for FindFaceVolumes
+    // (mesh/WeldedTopology.cpp). Entry k of wallSlots is (3 j + side) << 1 for side 0, 1, 2 of
+    // face j (corners 0-1, 1-2, 2-0), with bit 0 set when that edge runs from the larger welded
+    // vertex to the smaller; a group ends at each wallGroupEnds entry.
+    void BuildWallGroups();
+    void DrawFaceCaps();
+    std::vector<std::uint32_t> wallSlots;
+    std::vector<std::uint32_t> wallGroupEnds;
+    std::size_t wallGroupFaces = 0;  // faces.size() when the groups were built
+    bool wallGroupsBuilt = false;
+    std::size_t faceCapVertices = 0;  // vertices.size() when faceCaps were found
     // The number of faces when the edges were built: every face index of an edge is below it,
     // even after the faces were replaced without a new topology.
     std::size_t edgesFaceCount = 0;

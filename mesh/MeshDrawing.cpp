@@ -40,8 +40,13 @@ void Mesh::DrawFaces(const Face* selection, std::size_t count) {
         glDisable(GL_TEXTURE_2D);
         glColor4fv(colour.Data());
     }
+    // An open surface shows both its sides; seen from behind it must still hide what lies
+    // beyond it, or a shadow volume would be seen into past its cap.
+    const bool uncull = open && glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    if (uncull) glDisable(GL_CULL_FACE);
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * count), GL_UNSIGNED_INT, selection);
+    if (uncull) glEnable(GL_CULL_FACE);
     glColor3f(1.0f, 1.0f, 1.0f);
     glPopAttrib();
 }

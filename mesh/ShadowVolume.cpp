@@ -2,13 +2,16 @@
 // light is treated as directional), and each edge between a face turned to the light and one
 // turned away is extruded into a quad along the light's travel. The volume has no caps and ends
 // `length` units away, which is what the depth-pass stencil count needs as long as the eye is
-// outside every volume.
+// outside every volume. Closed volumes (a light cap and walls to infinity) serve depth-fail
+// counting; surfaces that are not closed get one volume per face instead (FindFaceVolumes).
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "mesh/Mesh.h"
@@ -100,6 +103,115 @@ float ReachToPlane(const Vec3& p, const Vec3& l, const float plane[4], float len
 constexpr unsigned kTurnedAway = 1u;
 constexpr unsigned kTurnedTo = 2u;
 
+// Walls as quads A, B, far(B), far(A), one per entry; entries naming a vertex outside the array
+// are skipped.
+template <typename Far>
+void DrawWallQuads(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
+                   Far far) {
+    const std::size_t vertexTotal = vertices.size();
+    glBegin(GL_QUADS);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Edge& edge = walls[i];
+        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
+        const Vec3& a = vertices[edge.vertex0].position;
+        const Vec3& b = vertices[edge.vertex1].position;
+        const Vec3 fa = far(a);
+        const Vec3 fb = far(b);
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+        glVertex3f(fb.x, fb.y, fb.z);
+        glVertex3f(fa.x, fa.y, fa.z);
+    }
+    glEnd();
+}
+
+// Where a corner's wall ends: `length` along l, or just past the plane when that is nearer.
+struct AlongTheLight {
+    Vec3 e;
+    Vec3 operator()(const Vec3& p) const { return Vec3(p.x + e.x, p.y + e.y, p.z + e.z); }
+};
+struct ToThePlane {
+    const Vec3& l;
+    const float* plane;
+    float length;
+    Vec3 operator()(const Vec3& p) const {
+        const float t = ReachToPlane(p, l, plane, length);
+        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
+    }
+};
+AlongTheLight Along(const Vec3& l, float length) {
+    return {Vec3(length * l.x, length * l.y, length * l.z)};
+}
+
+// Inside glBegin(GL_TRIANGLES): each wall as A, B and the point at infinity along e.
+void WallsToInfinity(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
+                     const Vec3& e) {
+    const std::size_t vertexTotal = vertices.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Edge& edge = walls[i];
+        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
+        const Vec3& a = vertices[edge.vertex0].position;
+        const Vec3& b = vertices[edge.vertex1].position;
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+        glVertex4f(e.x, e.y, e.z, 0.0f);
+    }
+}
+
+// Inside glBegin(GL_TRIANGLES): the far cap of walls ended at a plane, a fan from one point of
+// the plane over the walls' far edges. It closes every loop of them whatever their shape (its
+// triangles overlap where a loop is not convex, and their counts add up to the loop's winding).
+// One triangle per wall.
+template <typename Far>
+void FarFan(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count, Far far) {
+    const std::size_t vertexTotal = vertices.size();
+    if (count == 0 || vertexTotal == 0) return;
+    const Vec3 apex =
+        far(vertices[std::min<std::size_t>(walls[0].vertex0, vertexTotal - 1)].position);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Edge& edge = walls[i];
+        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
+        const Vec3 fa = far(vertices[edge.vertex0].position);
+        const Vec3 fb = far(vertices[edge.vertex1].position);
+        glVertex3f(apex.x, apex.y, apex.z);
+        glVertex3f(fa.x, fa.y, fa.z);
+        glVertex3f(fb.x, fb.y, fb.z);
+    }
+}
+
+// Inside glBegin(GL_TRIANGLES): the listed faces as they are wound; entries naming a face or
+// vertex outside the arrays are skipped.
+void ListedFaces(const std::vector<Vertex>& vertices, const std::vector<Face>& faces,
+                 const std::uint32_t* list, std::size_t count) {
+    const std::size_t vertexTotal = vertices.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (list[i] >= faces.size()) continue;
+        const Face& f = faces[list[i]];
+        if (f.vertex0 >= vertexTotal || f.vertex1 >= vertexTotal || f.vertex2 >= vertexTotal) {
+            continue;
+        }
+        glVertex3fv(&vertices[f.vertex0].position.x);
+        glVertex3fv(&vertices[f.vertex1].position.x);
+        glVertex3fv(&vertices[f.vertex2].position.x);
+    }
+}
+
+// Far enough for any wall: corners taken this far run exactly to the plane.
+constexpr float kUnbounded = 3.0e38f;
+
+// Whether the light's travel l heads below the plane at all.
+bool HeadsBelow(const float plane[4], const Vec3& l) {
+    return plane[0] * l.x + plane[1] * l.y + plane[2] * l.z < 0.0f;
+}
+
+// The sign of the 3 x 3 part's determinant: a mirroring placement turns every winding round.
+bool Mirrors(const Matrix4& m) {
+    const double det = double(m[0]) * (double(m[5]) * m[10] - double(m[9]) * m[6]) -
+                       double(m[4]) * (double(m[1]) * m[10] - double(m[9]) * m[2]) +
+                       double(m[8]) * (double(m[1]) * m[6] - double(m[5]) * m[2]);
+    return det < 0.0;
+}
+
 }  // namespace
 
 void Mesh::FindSilhouette(Light& light) {
@@ -156,93 +268,29 @@ void Mesh::FindShadowCaps(Light& light) {
 }
 
 void Mesh::DrawCappedShadowVolume() {
-    const Vec3& e = capLightVector;
     ApplyTransform();
-    const std::size_t vertexTotal = vertices.size();
     const std::size_t wallTotal = std::min<std::size_t>(capWallCount, capWalls.size());
     const std::size_t faceTotal = std::min<std::size_t>(capFaceCount, capFaces.size());
     glBegin(GL_TRIANGLES);
-    for (std::size_t i = 0; i < wallTotal; ++i) {
-        const Edge& edge = capWalls[i];
-        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
-        const Vec3& a = vertices[edge.vertex0].position;
-        const Vec3& b = vertices[edge.vertex1].position;
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-        glVertex4f(e.x, e.y, e.z, 0.0f);
-    }
-    for (std::size_t i = 0; i < faceTotal; ++i) {
-        if (capFaces[i] >= faces.size()) continue;
-        const Face& f = faces[capFaces[i]];
-        if (f.vertex0 >= vertexTotal || f.vertex1 >= vertexTotal || f.vertex2 >= vertexTotal) {
-            continue;
-        }
-        glVertex3fv(&vertices[f.vertex0].position.x);
-        glVertex3fv(&vertices[f.vertex1].position.x);
-        glVertex3fv(&vertices[f.vertex2].position.x);
-    }
+    WallsToInfinity(vertices, capWalls.data(), wallTotal, capLightVector);
+    ListedFaces(vertices, faces, capFaces.data(), faceTotal);
     glEnd();
 }
 
 void Mesh::DrawCappedShadowVolumeToPlane(const float plane[4]) {
     const Vec3& l = capLightVector;
-    if (!(plane[0] * l.x + plane[1] * l.y + plane[2] * l.z < 0.0f)) {
+    if (!HeadsBelow(plane, l)) {
         DrawCappedShadowVolume();  // the light never passes below the plane
         return;
     }
-    // Far enough for any wall: the corners then run exactly to the plane.
-    constexpr float kUnbounded = 3.0e38f;
-    auto far = [&](const Vec3& p) {
-        const float t = ReachToPlane(p, l, plane, kUnbounded);
-        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
-    };
+    const ToThePlane far{l, plane, kUnbounded};
     ApplyTransform();
-    const std::size_t vertexTotal = vertices.size();
     const std::size_t wallTotal = std::min<std::size_t>(capWallCount, capWalls.size());
     const std::size_t faceTotal = std::min<std::size_t>(capFaceCount, capFaces.size());
-    glBegin(GL_QUADS);
-    for (std::size_t i = 0; i < wallTotal; ++i) {
-        const Edge& edge = capWalls[i];
-        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
-        const Vec3& a = vertices[edge.vertex0].position;
-        const Vec3& b = vertices[edge.vertex1].position;
-        const Vec3 fa = far(a);
-        const Vec3 fb = far(b);
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-        glVertex3f(fb.x, fb.y, fb.z);
-        glVertex3f(fa.x, fa.y, fa.z);
-    }
-    glEnd();
+    DrawWallQuads(vertices, capWalls.data(), wallTotal, far);
     glBegin(GL_TRIANGLES);
-    // The far cap: a fan from one point of the plane over the walls' far edges, which closes
-    // every loop of them whatever their shape (its triangles overlap where a loop is not convex,
-    // and their counts add up to the loop's winding). One triangle per wall.
-    if (wallTotal > 0) {
-        const Edge& first = capWalls[0];
-        const Vec3 apex =
-            far(vertices[std::min<std::size_t>(first.vertex0, vertexTotal - 1)].position);
-        for (std::size_t i = 0; i < wallTotal; ++i) {
-            const Edge& edge = capWalls[i];
-            if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
-            const Vec3 fa = far(vertices[edge.vertex0].position);
-            const Vec3 fb = far(vertices[edge.vertex1].position);
-            glVertex3f(apex.x, apex.y, apex.z);
-            glVertex3f(fa.x, fa.y, fa.z);
-            glVertex3f(fb.x, fb.y, fb.z);
-        }
-    }
-    // The light cap.
-    for (std::size_t i = 0; i < faceTotal; ++i) {
-        if (capFaces[i] >= faces.size()) continue;
-        const Face& f = faces[capFaces[i]];
-        if (f.vertex0 >= vertexTotal || f.vertex1 >= vertexTotal || f.vertex2 >= vertexTotal) {
-            continue;
-        }
-        glVertex3fv(&vertices[f.vertex0].position.x);
-        glVertex3fv(&vertices[f.vertex1].position.x);
-        glVertex3fv(&vertices[f.vertex2].position.x);
-    }
+    FarFan(vertices, capWalls.data(), wallTotal, far);
+    ListedFaces(vertices, faces, capFaces.data(), faceTotal);  // the light cap
     glEnd();
 }
 
@@ -251,58 +299,35 @@ void Mesh::Bounds(Vec3& lowest, Vec3& highest) const {
         lowest = highest = Vec3();
         return;
     }
-    lowest = highest = vertices[0].position;
+    // Six running values in registers: found again at every light step of a large caster.
+    const Vec3& first = vertices[0].position;
+    float x0 = first.x, y0 = first.y, z0 = first.z, x1 = first.x, y1 = first.y, z1 = first.z;
     for (const Vertex& v : vertices) {
-        lowest.Set(std::min(lowest.x, v.position.x), std::min(lowest.y, v.position.y),
-                   std::min(lowest.z, v.position.z));
-        highest.Set(std::max(highest.x, v.position.x), std::max(highest.y, v.position.y),
-                    std::max(highest.z, v.position.z));
+        const Vec3& p = v.position;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        z0 = std::min(z0, p.z);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+        z1 = std::max(z1, p.z);
     }
+    lowest.Set(x0, y0, z0);
+    highest.Set(x1, y1, z1);
 }
 
+// A topology rebuilt since the last search may have shrunk the arrays.
 void Mesh::DrawShadowVolume(float length) {
-    const Vec3 e(length * lightVector.x, length * lightVector.y, length * lightVector.z);
     ApplyTransform();
-
-    // A topology rebuilt since the last search may have shrunk the arrays.
-    const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
-    const std::size_t vertexTotal = vertices.size();
-    glBegin(GL_QUADS);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Edge& edge = silhouette[i];
-        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) {
-            continue;
-        }
-        const Vec3& a = vertices[edge.vertex0].position;
-        const Vec3& b = vertices[edge.vertex1].position;
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-        glVertex3f(b.x + e.x, b.y + e.y, b.z + e.z);
-        glVertex3f(a.x + e.x, a.y + e.y, a.z + e.z);
-    }
-    glEnd();
+    DrawWallQuads(vertices, silhouette.data(),
+                  std::min<std::size_t>(silhouetteCount, silhouette.size()),
+                  Along(lightVector, length));
 }
 
 void Mesh::DrawShadowVolumeToPlane(float length, const float plane[4]) {
-    const Vec3& l = lightVector;
-    auto reach = [&](const Vec3& p) { return ReachToPlane(p, l, plane, length); };
     ApplyTransform();
-    const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
-    const std::size_t vertexTotal = vertices.size();
-    glBegin(GL_QUADS);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Edge& edge = silhouette[i];
-        if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
-        const Vec3& a = vertices[edge.vertex0].position;
-        const Vec3& b = vertices[edge.vertex1].position;
-        const float ta = reach(a);
-        const float tb = reach(b);
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-        glVertex3f(b.x + tb * l.x, b.y + tb * l.y, b.z + tb * l.z);
-        glVertex3f(a.x + ta * l.x, a.y + ta * l.y, a.z + ta * l.z);
-    }
-    glEnd();
+    DrawWallQuads(vertices, silhouette.data(),
+                  std::min<std::size_t>(silhouetteCount, silhouette.size()),
+                  ToThePlane{lightVector, plane, length});
 }
 
 void Mesh::FindUnlitFaces(Light& light) {
@@ -356,4 +381,133 @@ void Mesh::GetTriangle(std::uint32_t face, Triangle& triangle) const {
     triangle.vertex1 = vertices[f.vertex1].position;
     triangle.vertex2 = vertices[f.vertex2].position;
     triangle.normal = faceNormals[face];
+}
+
+// Per-face volumes. A face's prism, its triangle swept along the light, holds exactly the points
+// whose ray towards the light crosses the face, from either side. Wound from the face's corners
+// so that the face turns away from the light (the stored winding when it already does, else
+// reversed), each side of the triangle extruded A, B, B + E, A + E faces out of the prism, and
+// the triangle wound the other way round is its cap, facing the light and out of it too. So
+// every prism is closed and faces outwards, and a point's count is the number of prisms that
+// hold it. The facing comes from the corners, so a face wound against its neighbours gets the
+// same prism as if it were wound with them.
+//
+// Two prisms' walls on one edge are one quad, wound one way or the other: where they face
+// opposite ways (the faces on either side of the edge both turned away or both turned to the
+// light, however they are wound) their counts cancel, and only the net walls of each edge are
+// drawn.
+void Mesh::FindFaceVolumes(Light& light) {
+    if (!wallGroupsBuilt || wallGroupFaces != faces.size()) BuildWallGroups();
+    const Vec3 l = LightVectorInMeshFrame(matrix, light);
+    const float turn = Mirrors(matrix) ? -1.0f : 1.0f;
+    const std::size_t faceTotal = faces.size();
+    const std::size_t vertexTotal = vertices.size();
+
+    // +1 turned away, -1 turned to the light, 0 edge-on or unusable.
+    thread_local std::vector<std::int8_t> facing;
+    facing.resize(faceTotal);
+    if (faceCaps.size() < faceTotal) faceCaps.resize(faceTotal);
+    std::uint32_t capCount = 0;
+    for (std::size_t j = 0; j < faceTotal; ++j) {
+        const Face& f = faces[j];
+        facing[j] = 0;
+        if (f.vertex0 >= vertexTotal || f.vertex1 >= vertexTotal || f.vertex2 >= vertexTotal) {
+            continue;
+        }
+        const Vec3& p = vertices[f.vertex0].position;
+        const Vec3& q = vertices[f.vertex1].position;
+        const Vec3& r = vertices[f.vertex2].position;
+        const float ux = q.x - p.x, uy = q.y - p.y, uz = q.z - p.z;
+        const float vx = r.x - p.x, vy = r.y - p.y, vz = r.z - p.z;
+        const float d = turn * (l.x * (uy * vz - uz * vy) + l.y * (uz * vx - ux * vz) +
+                                l.z * (ux * vy - uy * vx));
+        if (d > 0.0f) {
+            facing[j] = 1;
+            faceCaps[capCount++] = Face{f.vertex0, f.vertex2, f.vertex1};
+        } else if (d < 0.0f) {
+            facing[j] = -1;
+            faceCaps[capCount++] = f;
+        }
+    }
+
+    // Per welded edge, the walls' net direction: +1 for each running from the smaller welded
+    // vertex to the larger in its face's winding away from the light, -1 for each the other way.
+    faceWalls.clear();
+    std::uint32_t begin = 0;
+    for (const std::uint32_t end : wallGroupEnds) {
+        int net = 0;
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const std::uint32_t entry = wallSlots[k];
+            const int runs = (entry & 1u) ? -1 : 1;
+            net += facing[(entry >> 1) / 3] * runs;
+        }
+        if (net != 0) {
+            const std::uint32_t entry = wallSlots[begin];
+            const std::uint32_t slot = entry >> 1;
+            const Face& f = faces[slot / 3];
+            const std::uint32_t corners[3] = {f.vertex0, f.vertex1, f.vertex2};
+            std::uint32_t a = corners[slot % 3];
+            std::uint32_t b = corners[(slot + 1) % 3];
+            if (((entry & 1u) != 0) == (net > 0)) std::swap(a, b);  // a -> b now runs as net
+            Edge wall;
+            wall.vertex0 = a;
+            wall.vertex1 = b;
+            for (int n = net < 0 ? -net : net; n > 0; --n) faceWalls.push_back(wall);
+        }
+        begin = end;
+    }
+    faceCapCount = capCount;
+    faceCapVertices = vertexTotal;
+    faceWallCount = static_cast<std::uint32_t>(faceWalls.size());
+    faceLightVector = l;
+}
+
+void Mesh::DrawFaceVolumes(float length) {
+    ApplyTransform();
+    DrawWallQuads(vertices, faceWalls.data(),
+                  std::min<std::size_t>(faceWallCount, faceWalls.size()),
+                  Along(faceLightVector, length));
+}
+
+void Mesh::DrawFaceVolumesToPlane(float length, const float plane[4]) {
+    ApplyTransform();
+    DrawWallQuads(vertices, faceWalls.data(),
+                  std::min<std::size_t>(faceWallCount, faceWalls.size()),
+                  ToThePlane{faceLightVector, plane, length});
+}
+
+void Mesh::DrawCappedFaceVolumes() {
+    ApplyTransform();
+    const std::size_t count = std::min<std::size_t>(faceWallCount, faceWalls.size());
+    glBegin(GL_TRIANGLES);
+    WallsToInfinity(vertices, faceWalls.data(), count, faceLightVector);
+    glEnd();
+    DrawFaceCaps();
+}
+
+void Mesh::DrawCappedFaceVolumesToPlane(const float plane[4]) {
+    const Vec3& l = faceLightVector;
+    if (!HeadsBelow(plane, l)) {
+        DrawCappedFaceVolumes();
+        return;
+    }
+    const ToThePlane far{l, plane, kUnbounded};
+    ApplyTransform();
+    const std::size_t count = std::min<std::size_t>(faceWallCount, faceWalls.size());
+    DrawWallQuads(vertices, faceWalls.data(), count, far);
+    // The prisms' far ends, cut at the plane, add up to the fan over the net walls' far edges:
+    // inside, each edge's ends cancel like its walls.
+    glBegin(GL_TRIANGLES);
+    FarFan(vertices, faceWalls.data(), count, far);
+    glEnd();
+    DrawFaceCaps();
+}
+
+void Mesh::DrawFaceCaps() {
+    // Every index was checked against the vertex array when the caps were found; an array that
+    // has shrunk since gets no caps.
+    const std::size_t count = std::min<std::size_t>(faceCapCount, faceCaps.size());
+    if (count == 0 || count > INT_MAX / 3 || vertices.size() < faceCapVertices) return;
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * count), GL_UNSIGNED_INT, faceCaps.data());
 }

@@ -2,7 +2,8 @@
 // matching by vertex index would then see a border along every seam, where the silhouette stops
 // and the shadow volume leaks. Edges are matched on welded faces instead (each corner replaced
 // by the first vertex at its position), with the edge matcher of BuildTopology; drawing keeps
-// the split vertices.
+// the split vertices. The per-face shadow volumes of open casters match their walls on the same
+// welded vertices.
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -130,4 +131,58 @@ WeldedTopology Mesh::BuildWeldedTopology() {
     }
     census.borderEdges = pairs - shared;
     return census;
+}
+
+void Mesh::BuildWallGroups() {
+    std::uint32_t distinct = 0;
+    const std::vector<std::uint32_t> weld = WeldMap(vertices, distinct);
+    // A corner outside the vertex array keeps its index: its face has no volume anyway.
+    auto welded = [&](std::uint32_t v) { return v < weld.size() ? weld[v] : v; };
+
+    assert(faces.size() <= kMaxFaces);  // so that every entry fits in 32 bits
+    const std::size_t slotTotal = 3 * faces.size();
+    std::size_t capacity = 16;
+    while (capacity < 2 * slotTotal) capacity <<= 1;
+    const std::size_t mask = capacity - 1;
+    constexpr std::uint64_t kFree = ~std::uint64_t(0);
+    std::vector<std::uint64_t> keys(capacity, kFree);
+    std::vector<std::uint32_t> groupAt(capacity);
+    std::vector<std::uint32_t> groupOfSlot(slotTotal);
+    std::vector<std::uint32_t> firstFree;  // per group: its size, then where its next entry goes
+    std::vector<std::uint8_t> downward(slotTotal);
+    for (std::size_t slot = 0; slot < slotTotal; ++slot) {
+        const Face& f = faces[slot / 3];
+        const std::uint32_t corners[3] = {f.vertex0, f.vertex1, f.vertex2};
+        const std::uint32_t a = welded(corners[slot % 3]);
+        const std::uint32_t b = welded(corners[(slot + 1) % 3]);
+        downward[slot] = a > b;
+        const std::uint64_t key = a < b ? std::uint64_t(a) << 32 | b : std::uint64_t(b) << 32 | a;
+        std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+        std::size_t at = (hash ^ (hash >> 29)) & mask;
+        while (keys[at] != kFree && keys[at] != key) at = (at + 1) & mask;
+        if (keys[at] == kFree) {
+            keys[at] = key;
+            groupAt[at] = static_cast<std::uint32_t>(firstFree.size());
+            firstFree.push_back(0);
+        }
+        groupOfSlot[slot] = groupAt[at];
+        ++firstFree[groupAt[at]];
+    }
+
+    // Each group's entries side by side, the groups in the order of their first slot.
+    wallGroupEnds.resize(firstFree.size());
+    std::uint32_t end = 0;
+    for (std::size_t g = 0; g < firstFree.size(); ++g) {
+        const std::uint32_t size = firstFree[g];
+        firstFree[g] = end;
+        end += size;
+        wallGroupEnds[g] = end;
+    }
+    wallSlots.resize(slotTotal);
+    for (std::size_t slot = 0; slot < slotTotal; ++slot) {
+        wallSlots[firstFree[groupOfSlot[slot]]++] =
+            static_cast<std::uint32_t>(slot << 1) | downward[slot];
+    }
+    wallGroupFaces = faces.size();
+    wallGroupsBuilt = true;
 }

@@ -59,6 +59,14 @@ void SendKey(platform::MessageKind kind, int key) {
 void DemoTest::PressKey(int key) { SendKey(platform::MessageKind::KeyDown, key); }
 void DemoTest::ReleaseKey(int key) { SendKey(platform::MessageKind::KeyUp, key); }
 
+std::vector<std::uint8_t> DemoTest::CountedStencil(ShadowMethod method, StencilPasses passes) {
+    shadowMethod = method;
+    stencilPasses = passes;
+    RenderFrame();
+    RenderFrame();
+    return ReadStencil();
+}
+
 std::vector<std::uint8_t> DemoTest::ReadRGB() const {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

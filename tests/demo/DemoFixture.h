@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/ShadowCounting.h"
+
 namespace demotest {
 
 class DemoTest : public ::testing::Test {
@@ -23,6 +25,10 @@ protected:
     // A key press through the GL window's procedure: down before the next frame, up after.
     void PressKey(int key);
     void ReleaseKey(int key);
+
+    // Two frames counted with the given method and passes (two, so that the markers see the
+    // light where the scene has it), then their stencil buffer.
+    std::vector<std::uint8_t> CountedStencil(ShadowMethod method, StencilPasses passes);
 
     // Bottom row first, from the back buffer the frame was drawn into.
     std::vector<std::uint8_t> ReadRGB() const;

@@ -17,6 +17,7 @@
 #include "demo/RenderOptions.h"
 #include "demo/ShadowCounting.h"
 #include "tests/demo/DemoFixture.h"
+#include "tests/support/GLTest.h"
 
 namespace {
 
@@ -44,6 +45,16 @@ void TurnLight() {
     renderOptions.animateLight = false;
 }
 
+// The open canopy of the README's pictures in the fighter's place, counted by its face volumes.
+void Canopy() {
+    std::string error;
+    ASSERT_TRUE(
+        LoadModel(testsupport::FixturePath("models/canopy.obj").c_str(), fighterMesh, &error))
+        << error;
+    ASSERT_TRUE(fighterMesh.open);
+    volumesDirty = true;
+}
+
 const Setting kViews[] = {
     {"Start", [] {}},
     {"TopCamera", [] { TopCamera(); }},
@@ -52,7 +63,24 @@ const Setting kViews[] = {
     // Under the ground, whose faces turn away from here, looking up at the casters.
     {"BelowTheGround", [] { PlaceFreeCamera(0.0f, -6.5f, 5.0f, 0.0f, -58.0f); }},
     {"LightTurned", [] { TurnLight(); }},
-    {"LightTurnedFromAbove", [] {
+    {"LightTurnedFromAbove",
+     [] {
+         TopCamera();
+         TurnLight();
+     }},
+    {"OpenModelTiltedOntoItsShadow",
+     [] {
+         Canopy();
+         PlaceFreeCamera(3.0f, 4.0f, 9.0f, -27.0f, 24.0f);
+     }},
+    {"OpenModelInsideItsVolume",
+     [] {
+         Canopy();
+         PlaceFreeCamera(-2.2f, -1.05f, -1.85f, -50.0f, 44.0f);
+     }},
+    {"OpenModelLightTurned",
+     [] {
+         Canopy();
          TopCamera();
          TurnLight();
      }},

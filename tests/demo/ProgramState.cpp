@@ -48,6 +48,8 @@ void ResetProgramState() {
     topCamera = Camera{};
     scene = Scene{};
     activeCamera = nullptr;
+    modelPath.clear();
+    modelError.clear();
     grassTexture = Texture{};
     introTexture = Texture{};
 }

@@ -121,13 +121,8 @@ protected:
         clearMask |= GL_STENCIL_BUFFER_BIT;
         GetParam().set();
     }
-    // Two frames, so that the markers see the light where the scene has it.
     std::vector<std::uint8_t> Stencil(ShadowMethod method, StencilPasses passes) {
-        shadowMethod = method;
-        stencilPasses = passes;
-        RenderFrame();
-        RenderFrame();
-        return ReadStencil();
+        return CountedStencil(method, passes);
     }
 };
 

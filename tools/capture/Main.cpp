@@ -50,6 +50,7 @@ int Fail(const std::string& reason) {
 
 int Capture(const capture::Options& options) {
     platform::SetClockOverride(ReadClock);
+    modelPath = options.model;
     if (!OpenWindow(options.width, options.height, 32, false, 1)) {
         mainWindow.Destroy();
         return Fail("the window could not be opened");

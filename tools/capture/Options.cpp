@@ -114,9 +114,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.reference = true;
             continue;
         }
-        if (option != "--size" && option != "--ms" && option != "--keys" &&
-            option != "--frames" && option != "--out" && option != "--stencil" &&
-            option != "--camera" && option != "--method" && option != "--passes") {
+        if (option != "--size" && option != "--ms" && option != "--keys" && option != "--frames" &&
+            option != "--out" && option != "--stencil" && option != "--camera" &&
+            option != "--method" && option != "--passes" && option != "--model") {
             error = "unknown option \"" + option + "\"";
             return false;
         }
@@ -163,6 +163,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.passes = value[0] - '0';
         } else if (option == "--out") {
             options.out = value;
+        } else if (option == "--model") {
+            if (value.empty()) {
+                error = "--model: the file name is empty";
+                return false;
+            }
+            options.model = value;
         } else {
             options.stencil = value;
         }
@@ -183,6 +189,7 @@ const char* Usage() {
     return "usage: shadow-capture --out FILE.png [--stencil FILE.pgm] [--size WxH] [--ms N]\n"
            "                      [--frames N] [--keys K1,K2,...] [--camera X,Y,Z,YAW,PITCH]\n"
            "                      [--method auto|pass|fail] [--passes 1|2] [--reference]\n"
+           "                      [--model FILE]\n"
            "Runs the demonstration's start-up (no settings dialog) in a WxH window (700x500),\n"
            "steps N frames (3) of N ms each (16), pressing one key per frame from the start,\n"
            "and writes the last frame as PNG (and its stencil buffer as PGM). Keys: letters,\n"
@@ -197,7 +204,10 @@ const char* Usage() {
            "  --passes   stencil passes: 2 (saturating, the default) or 1 (two-sided, wrapping)\n"
            "  --reference  every frame by the literal steps (the scene dimmed, the volumes,\n"
            "             the scene lit where the count is 0, every face drawn, the cursor read\n"
-           "             and put back) instead of the faster way to the same picture\n";
+           "             and put back) instead of the faster way to the same picture\n"
+           "  --model    the model in FILE in the fighter's place (OBJ, glTF, PLY, STL, ...,\n"
+           "             .ase or .sos), scaled into the fighter's box; one that cannot be read\n"
+           "             is reported and the fighter is shown\n";
 }
 
 }  // namespace capture

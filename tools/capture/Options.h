@@ -19,6 +19,7 @@ struct Options {
     char method = 'a';  // --method: 'a'uto, 'p'ass or 'f'ail
     int passes = 2;     // --passes: stencil passes, 1 or 2
     bool reference = false;  // --reference: every frame by the literal steps
+    std::string model;       // --model: shown in the fighter's place; empty: the fighter
     bool help = false;
 };
 
