@@ -158,16 +158,29 @@ void WallsToInfinity(const std::vector<Vertex>& vertices, const Edge* walls, std
     }
 }
 
-// Inside glBegin(GL_TRIANGLES): the far cap of walls ended at a plane, a fan from one point of
-// the plane over the walls' far edges. It closes every loop of them whatever their shape (its
-// triangles overlap where a loop is not convex, and their counts add up to the loop's winding).
-// One triangle per wall.
+// Inside glBegin(GL_TRIANGLES): the far cap of walls ended at a plane, a fan from one point
+// over the walls' far edges. It closes every loop of them whatever their shape (its triangles
+// overlap where a loop is not convex, and their counts add up to the loop's winding). One
+// triangle per wall. The point is the far corners' mean: from a corner of the outline the
+// triangles would sweep over the whole shadow again and again, from its middle about once. As
+// a mean of points below the plane it lies below it too, and so does every triangle.
 template <typename Far>
 void FarFan(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count, Far far) {
     const std::size_t vertexTotal = vertices.size();
     if (count == 0 || vertexTotal == 0) return;
-    const Vec3 apex =
-        far(vertices[std::min<std::size_t>(walls[0].vertex0, vertexTotal - 1)].position);
+    double sum[3] = {0.0, 0.0, 0.0};
+    std::size_t corners = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (walls[i].vertex0 >= vertexTotal) continue;
+        const Vec3 f = far(vertices[walls[i].vertex0].position);
+        sum[0] += f.x;
+        sum[1] += f.y;
+        sum[2] += f.z;
+        ++corners;
+    }
+    if (corners == 0) return;
+    const Vec3 apex(float(sum[0] / double(corners)), float(sum[1] / double(corners)),
+                    float(sum[2] / double(corners)));
     for (std::size_t i = 0; i < count; ++i) {
         const Edge& edge = walls[i];
         if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
