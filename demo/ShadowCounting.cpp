@@ -50,6 +50,10 @@ struct CasterState {
     // of it shows, and the window rectangle its volume is drawn within.
     ShadowReach reach;
     bool reachShows = true;
+    // A depth-fail volume closed at the floor that lies wholly in front of the far plane needs
+    // no depth clamping, and without it the near plane cuts off what lies between it and the
+    // eye: wall that would only ever pass the depth test, and so never count.
+    bool beforeFarPlane = false;
     int rectangle[4] = {};
 };
 std::vector<CasterState> casterStates;
@@ -98,7 +102,9 @@ void ChooseMethods() {
     casterStates.resize(shadowCasters.size());
     float projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    const NearRectangle near = NearRectangleOf(activeCamera->GetMatrix(), projection);
+    const float* view = activeCamera->GetMatrix();
+    const NearRectangle near = NearRectangleOf(view, projection);
+    const float farDistance = projection[14] / (projection[10] + 1.0f);
     const Vec3 towards = sceneLight.GetPosition();
     const Vec3 travel(-towards.x, -towards.y, -towards.z);
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
@@ -132,6 +138,14 @@ void ChooseMethods() {
         }
         state.reach = {state.worldLowest, state.worldHighest, travel, length};
         state.reachShows = true;
+        state.beforeFarPlane = false;
+        if (fail && travel.y < 0.0f) {
+            // The walls run a hair past the floor (see ReachToPlane): sweep a little further.
+            const float down = (state.worldHighest.y - sceneFloor) / -travel.y * 1.002f + 0.02f;
+            state.beforeFarPlane =
+                FarthestDepth(view, state.worldLowest, state.worldHighest, travel, down) <
+                0.999f * farDistance;
+        }
         if (!referenceFrames && Trusted(state)) {
             state.reachShows = ReachRectangle(state.reach, state.rectangle);
         }
@@ -173,6 +187,8 @@ void DrawVolumes(bool depthFail, Casters which) {
             glScissor(state.rectangle[0], state.rectangle[1], state.rectangle[2],
                       state.rectangle[3]);
         }
+        const bool unclamped = depthFail && !referenceFrames && state.beforeFarPlane;
+        if (unclamped) glDisable(GL_DEPTH_CLAMP);
         ThroughCamera();
         // The world plane y = sceneFloor in the mesh's frame: n = (0, 1, 0) through R^T.
         const Matrix4& m = mesh.matrix;
@@ -198,6 +214,7 @@ void DrawVolumes(bool depthFail, Casters which) {
         } else {
             mesh.DrawShadowVolumeToPlane(kVolumeLength, floor);
         }
+        if (unclamped) glEnable(GL_DEPTH_CLAMP);
         if (bounded) glDisable(GL_SCISSOR_TEST);
     }
 }

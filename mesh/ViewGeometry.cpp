@@ -228,3 +228,16 @@ bool ScreenRectangleOf(const double clip[16], int width, int height, const Vec3&
     rectangle[3] = std::max(0, y1 - y0);
     return true;
 }
+
+double FarthestDepth(const float view[16], const Vec3& lowest, const Vec3& highest,
+                     const Vec3& travel, float length) {
+    double farthest = -1e300;
+    for (int corner = 0; corner < 16; ++corner) {
+        const double t = (corner & 8) ? double(length) : 0.0;
+        const double x = ((corner & 1) ? highest.x : lowest.x) + t * travel.x;
+        const double y = ((corner & 2) ? highest.y : lowest.y) + t * travel.y;
+        const double z = ((corner & 4) ? highest.z : lowest.z) + t * travel.z;
+        farthest = std::max(farthest, -(view[2] * x + view[6] * y + view[10] * z + view[14]));
+    }
+    return farthest;
+}

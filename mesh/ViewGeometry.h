@@ -50,3 +50,8 @@ bool SweptBoxMeetsBox(const Vec3& lowest, const Vec3& highest, const Vec3& trave
 // projection without a near plane.
 bool ScreenRectangleOf(const double clip[16], int width, int height, const Vec3& lowest,
                        const Vec3& highest, int rectangle[4]);
+
+// The greatest distance in front of the eye (eye-space -z, view column-major) of any point of
+// the box [lowest, highest] swept `length` units along `travel`.
+double FarthestDepth(const float view[16], const Vec3& lowest, const Vec3& highest,
+                     const Vec3& travel, float length);

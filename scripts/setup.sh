@@ -15,7 +15,7 @@ case "${2:-}" in --build-only) build_only=true ;; "") ;; *) mode=bad ;; esac
 case "$mode" in demo|test) ;; *) echo "usage: $0 demo|test [--build-only]" >&2; exit 2 ;; esac
 
 # xfonts-base: SDL draws its X11 message boxes with core fonts; without them no box appears.
-# libassimp-dev: the model import (import/) that meshtool is built with.
+# libassimp-dev: the model import (import/) that meshtool and the demonstration are built with.
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config xfonts-base
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libsdl2-dev libimgui-dev
