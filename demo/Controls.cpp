@@ -130,7 +130,7 @@ bool HandleOneToggle() {
         case 'D':
             o.hideScene = !o.hideScene;
             break;
-        case 'P':  // automatic, then depth-pass only (as specified), then depth-fail only
+        case 'P':  // automatic, then depth-pass only (the original method), then depth-fail only
             shadowMethod = shadowMethod == ShadowMethod::Automatic   ? ShadowMethod::DepthPass
                            : shadowMethod == ShadowMethod::DepthPass ? ShadowMethod::DepthFail
                                                                      : ShadowMethod::Automatic;

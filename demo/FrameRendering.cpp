@@ -1,5 +1,5 @@
 // Stencil shadows: the scene is drawn with the light's diffuse lowered, each caster's shadow
-// volume is counted into the stencil buffer (demo/ShadowCounting.cpp: depth-pass as specified,
+// volume is counted into the stencil buffer (demo/ShadowCounting.cpp: depth-pass as ever,
 // or depth-fail where the near plane may cut the volume), and the scene is drawn again fully
 // lit where the count stayed 0.
 #include "demo/FrameRendering.h"
@@ -47,7 +47,7 @@ void DrawMarkers() {
 }
 
 // The literal steps: the scene dimmed, the volumes counted, the scene lit where the count is 0.
-void DrawShadowedSceneAsSpecified() {
+void DrawShadowedSceneLiterally() {
     // Restores the light's diffuse colour, lighting, texturing, culling and polygon mode.
     glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
     glLightfv(sceneLight.lightId, GL_DIFFUSE, shadowDiffuse.Data());
@@ -110,7 +110,7 @@ void DrawShadowedScene() {
         FindShadowSilhouettes();  // the fighter's, then the box's
     }
     if (referenceFrames) {
-        DrawShadowedSceneAsSpecified();
+        DrawShadowedSceneLiterally();
     } else {
         DrawShadowedSceneFast();
     }

@@ -18,7 +18,7 @@ char statisticsLine[128];
 
 namespace {
 
-constexpr int kBarHeight = 35;   // the specified bar's
+constexpr int kBarHeight = 35;   // the overlay bar's
 constexpr int kBandHeight = 20;  // the statistics band above it
 
 }  // namespace

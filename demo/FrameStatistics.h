@@ -12,6 +12,6 @@ extern char statisticsLine[128];  // as last composed
 // frame rate ("-" before the first).
 void ComposeStatisticsLine();
 // While statisticsVisible and the overlay bar shows: composes the line and draws it in a
-// translucent band of its own right above the bar, whose specified text stays as it is.
+// translucent band of its own right above the bar, whose own text stays as it is.
 // Called by FrameStep after the overlay. Leaves every GL state as it found it.
 void DrawFrameStatistics();

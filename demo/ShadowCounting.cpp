@@ -316,7 +316,8 @@ void CountShadowVolumes() {
     }
 
     // Saturating counts: every increment before any decrement, so no count is clamped at 0 on
-    // its way. Without depth-fail casters these are exactly the specified two passes.
+    // its way. Without depth-fail casters these are exactly the two passes of the literal
+    // steps.
     if (anyPass) CountPass(false, Casters::Closed, GL_BACK, GL_INCR);
     if (anyFail) CountPass(true, Casters::Closed, GL_FRONT, GL_INCR);
     if (anyPass) CountPass(false, Casters::Closed, GL_FRONT, GL_DECR);

@@ -6,7 +6,7 @@
 // the faces behind the visible surface instead (back faces up, front faces down where they
 // fail), which is right wherever the eye is, but needs closed volumes: a light cap from the
 // caster's faces turned to the light and walls that run to infinity, drawn with depth clamping
-// so that the far plane cuts nothing. Automatic counting takes depth-pass, the specified
+// so that the far plane cuts nothing. Automatic counting takes depth-pass, the original
 // method, wherever the near plane cannot touch the caster's volume, and depth-fail elsewhere.
 //
 // A caster that is not closed and consistently wound (Mesh::open) is counted by every face's
@@ -68,7 +68,7 @@ void FindShadowSilhouettes();
 // Chooses each caster's method for this frame's view and counts every volume into the stencil
 // buffer through activeCamera. The caller has set the stencil test, the colour and depth write
 // masks and switched lighting and texturing off; culling, the stencil operations, the depth
-// function and depth clamping are left as the specified passes leave them (GL_LEQUAL, clamping
+// function and depth clamping are left as the literal passes leave them (GL_LEQUAL, clamping
 // off). Fills shadowCount.
 void CountShadowVolumes();
 // CountShadowVolumes over the depths already drawn, after setting the stencil-only state of a

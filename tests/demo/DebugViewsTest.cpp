@@ -1,7 +1,7 @@
 // The views of the shadow machinery, each judged against an independent computation: the
 // count colours against the stencil buffer of the same frame (and the ray cast), the volume
 // walls and the silhouette lines against the CPU's own walls and silhouettes projected through
-// the same view; and the first view, the specified picture, unchanged after visiting the others.
+// the same view; and the first view, the picture itself, unchanged after visiting the others.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The statistics line: its counts against counts made on the CPU from the casters' faces and the
-// light, its frame time against the frame-rate measurement, and its band beside the specified
+// light, its frame time against the frame-rate measurement, and its band beside the overlay
 // bar, which keeps its bytes.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ TEST_F(FrameStatisticsTest, GShowsABandAboveTheBarAndTheBarKeepsItsBytes) {
     auto rows = [&](const std::vector<std::uint8_t>& p, int y0, int y1) {
         return std::vector<std::uint8_t>(p.begin() + y0 * row, p.begin() + y1 * row);
     };
-    EXPECT_EQ(rows(with, 0, 35), rows(without, 0, 35)) << "the specified bar";
+    EXPECT_EQ(rows(with, 0, 35), rows(without, 0, 35)) << "the overlay bar";
     EXPECT_EQ(rows(with, 55, height_), rows(without, 55, height_));
     int darker = 0, ink = 0;
     for (std::size_t i = 35 * row; i < 55 * row; ++i) {

@@ -1,5 +1,5 @@
 // Depth-pass and depth-fail counting chosen per caster: right from inside a volume, the
-// specified bytes from outside, one or two stencil passes alike, and depth-pass alone where
+// depth-pass bytes from outside, one or two stencil passes alike, and depth-pass alone where
 // depth cannot be clamped.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
