@@ -52,7 +52,7 @@ void ShutDown() {
     platform::ShowCursor(true);
 }
 
-// range(0): shadows 0 off / 1 on; range(1): volume walls in 2 passes or 1.
+// range(0): shadows 0 off / 1 on; range(1): volume walls in 2 passes, 1, or 0 for automatic.
 void BM_Frame(benchmark::State& state) {
     if (!StartUp(state)) return;
     renderOptions.shadows = state.range(0) != 0;
@@ -62,7 +62,9 @@ void BM_Frame(benchmark::State& state) {
         ShutDown();
         return;
     }
-    stencilPasses = state.range(1) == 1 ? StencilPasses::One : StencilPasses::Two;
+    stencilPasses = state.range(1) == 1   ? StencilPasses::One
+                    : state.range(1) == 2 ? StencilPasses::Two
+                                          : StencilPasses::Automatic;
     for (int i = 0; i < 10; ++i) FrameStep();  // warm-up: silhouettes found, caches filled
     glFinish();
     for (auto _ : state) {
@@ -72,13 +74,14 @@ void BM_Frame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     ShutDown();
-    stencilPasses = StencilPasses::Two;
+    stencilPasses = StencilPasses::Automatic;
 }
 BENCHMARK(BM_Frame)
     ->ArgNames({"shadows", "passes"})
     ->Args({0, 2})
     ->Args({1, 2})
     ->Args({1, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

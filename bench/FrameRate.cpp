@@ -1,6 +1,6 @@
 // demo-fps: frames per second of the demonstration through its real start-up (no settings
 // dialog) under the SDL video driver that is set, for side-by-side runs with another engine.
-// Prints one line: frames=N seconds=S fps=F mode=shadows-on|shadows-off passes=1|2 method=M
+// Prints one line: frames=N seconds=S fps=F mode=shadows-on|shadows-off passes=auto|1|2 method=M
 #include <GL/gl.h>
 
 #include <chrono>
@@ -24,7 +24,7 @@ namespace {
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: demo-fps --shadows on|off [--frames N] [--warmup N] [--passes 1|2]\n"
+        "usage: demo-fps --shadows on|off [--frames N] [--warmup N] [--passes auto|1|2]\n"
         "                [--method auto|pass|fail] [--camera X,Y,Z,YAW,PITCH]\n"
         "                [--size WxH] [--turn] [--reference] [--casters N] [--model FILE]\n"
         "--camera as shadow-capture takes it (0,2,10,0,0 is the start view); --turn sets\n"
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     bool shadows = true;
     int frames = 600;
     int warmup = 60;
-    int passes = 2;
+    int passes = 0;  // auto
     ShadowMethod method = ShadowMethod::Automatic;
     bool placeCamera = false;
     float camera[5] = {0, 2, 10, 0, 0};
@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
             shadows = !std::strcmp(value, "on");
         } else if (option == "--frames" && ParseCount(value, frames) && frames > 0) {
         } else if (option == "--warmup" && ParseCount(value, warmup)) {
+        } else if (option == "--passes" && !std::strcmp(value, "auto")) {
+            passes = 0;
         } else if (option == "--passes" && (!std::strcmp(value, "1") || !std::strcmp(value, "2"))) {
             passes = value[0] - '0';
         } else if (option == "--method" && !std::strcmp(value, "auto")) {
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (passes == 1) stencilPasses = StencilPasses::One;
+    if (passes == 2) stencilPasses = StencilPasses::Two;
     shadowMethod = method;
     if (placeCamera) PlaceFreeCamera(camera[0], camera[1], camera[2], camera[3], camera[4]);
     if (!Step()) return 1;
@@ -150,10 +153,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo-fps: first frame after %.3f s; %s\n", firstFrame,
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf(
-        "frames=%d seconds=%.4f fps=%.2f mode=shadows-%s%s passes=%d method=%s size=%dx%d "
+        "frames=%d seconds=%.4f fps=%.2f mode=shadows-%s%s passes=%s method=%s size=%dx%d "
         "casters=%zu%s%s%s\n",
         frames, seconds, frames / seconds, renderOptions.shadows ? "on" : "off",
-        turn ? "-turn" : "", stencilPasses == StencilPasses::One ? 1 : 2,
+        turn ? "-turn" : "",
+        stencilPasses == StencilPasses::One   ? "1"
+        : stencilPasses == StencilPasses::Two ? "2"
+                                              : "auto",
         ShadowMethodName(shadowMethod), mainWindow.width, mainWindow.height, shadowCasters.size(),
         reference ? " reference" : "", modelPath.empty() ? "" : " model=", modelPath.c_str());
     mainWindow.Destroy();

@@ -19,7 +19,7 @@
 #endif
 
 ShadowMethod shadowMethod = ShadowMethod::Automatic;
-StencilPasses stencilPasses = StencilPasses::Two;
+StencilPasses stencilPasses = StencilPasses::Automatic;
 bool depthClamping = false;
 std::vector<Mesh*> shadowCasters = {&fighterMesh, &boxMesh};
 ShadowCount shadowCount;
@@ -318,10 +318,24 @@ void CountShadowVolumes() {
     // Saturating counts: every increment before any decrement, so no count is clamped at 0 on
     // its way. Without depth-fail casters these are exactly the two passes of the literal
     // steps.
+    const bool failInOnePass = stencilPasses == StencilPasses::Automatic && !referenceFrames &&
+                               stencilOpSeparate != nullptr;
+    const bool failInTwoPasses = anyFail && !failInOnePass;
     if (anyPass) CountPass(false, Casters::Closed, GL_BACK, GL_INCR);
-    if (anyFail) CountPass(true, Casters::Closed, GL_FRONT, GL_INCR);
+    if (failInTwoPasses) CountPass(true, Casters::Closed, GL_FRONT, GL_INCR);
     if (anyPass) CountPass(false, Casters::Closed, GL_FRONT, GL_DECR);
-    if (anyFail) CountPass(true, Casters::Closed, GL_BACK, GL_DECR);
+    if (failInTwoPasses) CountPass(true, Casters::Closed, GL_BACK, GL_DECR);
+    if (anyFail && failInOnePass) {
+        // After the saturating passes are complete: wrapped on its way, a count comes out
+        // right modulo the stencil's range.
+        glDisable(GL_CULL_FACE);
+        BeginDepthFail();
+        stencilOpSeparate(GL_BACK, GL_KEEP, GL_INCR_WRAP, GL_KEEP);
+        stencilOpSeparate(GL_FRONT, GL_KEEP, GL_DECR_WRAP, GL_KEEP);
+        DrawVolumes(true, Casters::Closed);
+        EndDepthFail();
+        glEnable(GL_CULL_FACE);
+    }
 
     // Open casters after the closed ones are complete, with wrapping operations: hundreds of
     // their walls can lie in front of one pixel, past where a saturating count stops, and a

@@ -29,9 +29,11 @@ extern ShadowMethod shadowMethod;  // key P cycles it; automatic at start
 
 // How the walls are counted: two passes with saturating increments, every increment before any
 // decrement, or one pass with separate front and back operations, whose fragments arrive in any
-// order and so must wrap. Two by default: on the software rasteriser one pass saves nothing,
-// since both rasterise the same fragments.
-enum class StencilPasses { Two, One };
+// order and so must wrap. Both rasterise the same fragments, but the software rasteriser clips
+// a triangle before it culls it, so two passes clip every wall twice; that costs where walls
+// surround the eye. Automatic (the default) counts the depth-fail casters of faster frames in
+// one pass where the context has separate operations, and everything else in two.
+enum class StencilPasses { Two, One, Automatic };
 extern StencilPasses stencilPasses;
 
 // Whether depth-fail counting can be used: the context clamps depth (GL 3.2, ARB_depth_clamp or

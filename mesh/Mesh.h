@@ -89,6 +89,12 @@ public:
     std::uint32_t capFaceCount = 0;
     std::uint32_t capWallCount = 0;
     Vec3 capLightVector;  // the light's direction of travel the caps were found for
+    // The cap faces' corners in capFaces' order, those naming a vertex outside the array left
+    // out, for one indexed draw; capTriangleVertices is vertices.size() when they were found.
+    std::vector<Face> capTriangles;
+    std::size_t capTriangleVertices = 0;
+    // capWalls come ordered by the closed outline they form; where each outline's walls end.
+    std::vector<std::uint32_t> capLoopEnds;
 
     // Not a closed, consistently wound surface (border edges, edges held by three or more faces,
     // faces wound against their neighbours: BuildWeldedTopology's census tells). Drawn with both

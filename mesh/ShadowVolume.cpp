@@ -192,6 +192,88 @@ void FarFan(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t 
     }
 }
 
+// The same over walls that form several closed outlines, each from its own middle: loopEnds
+// holds where each outline's walls end. Every outline's fan gives that outline's winding, from
+// wherever it starts, so the counts are those of one fan over all of them; a fan from one point
+// would also sweep over the ground between the outlines, once forwards and once back.
+template <typename Far>
+void FarFans(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
+             const std::vector<std::uint32_t>& loopEnds, Far far) {
+    if (loopEnds.empty() || loopEnds.back() != count) {
+        FarFan(vertices, walls, count, far);
+        return;
+    }
+    std::size_t begin = 0;
+    for (const std::uint32_t end : loopEnds) {
+        FarFan(vertices, walls + begin, end - begin, far);
+        begin = end;
+    }
+}
+
+// Orders the first `count` walls by the outline they belong to (walls joined by a shared
+// vertex), outlines in the order of their first wall, and gives where each ends. Only when
+// every vertex starts as many walls as it ends, so that each outline is closed; otherwise, or
+// when a wall names a vertex outside the array, the walls stay one group.
+void GroupIntoOutlines(Edge* walls, std::size_t count, std::size_t vertexTotal,
+                       std::vector<std::uint32_t>& loopEnds) {
+    loopEnds.assign(1, static_cast<std::uint32_t>(count));
+    if (count == 0) return;
+    thread_local std::vector<std::uint32_t> parent;
+    thread_local std::vector<int> balance;
+    if (parent.size() < vertexTotal) {
+        parent.resize(vertexTotal);
+        balance.resize(vertexTotal, 0);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (walls[i].vertex0 >= vertexTotal || walls[i].vertex1 >= vertexTotal) return;
+        parent[walls[i].vertex0] = walls[i].vertex0;
+        parent[walls[i].vertex1] = walls[i].vertex1;
+    }
+    auto root = [](std::uint32_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    bool closed = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        ++balance[walls[i].vertex0];
+        --balance[walls[i].vertex1];
+        const std::uint32_t a = root(walls[i].vertex0), b = root(walls[i].vertex1);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        closed = closed && balance[walls[i].vertex0] == 0 && balance[walls[i].vertex1] == 0;
+    }
+    for (std::size_t i = 0; i < count; ++i) balance[walls[i].vertex0] = balance[walls[i].vertex1] = 0;
+    if (!closed) return;
+
+    // A counting sort by outline; `balance` holds each root's outline number meanwhile.
+    thread_local std::vector<std::uint32_t> outline;
+    thread_local std::vector<Edge> sorted;
+    outline.resize(count);
+    std::vector<std::uint32_t> sizes;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t r = root(walls[i].vertex0);
+        if (balance[r] == 0) {
+            sizes.push_back(0);
+            balance[r] = static_cast<int>(sizes.size());
+        }
+        outline[i] = static_cast<std::uint32_t>(balance[r] - 1);
+        ++sizes[outline[i]];
+    }
+    for (std::size_t i = 0; i < count; ++i) balance[root(walls[i].vertex0)] = 0;
+    loopEnds.resize(sizes.size());
+    std::uint32_t end = 0;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const std::uint32_t start = end;
+        end += sizes[k];
+        loopEnds[k] = end;
+        sizes[k] = start;  // now the next free place of outline k
+    }
+    sorted.resize(count);
+    for (std::size_t i = 0; i < count; ++i) sorted[sizes[outline[i]]++] = walls[i];
+    std::copy(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count), walls);
+}
+
 // Inside glBegin(GL_TRIANGLES): the listed faces as they are wound; entries naming a face or
 // vertex outside the arrays are skipped.
 void ListedFaces(const std::vector<Vertex>& vertices, const std::vector<Face>& faces,
@@ -259,10 +341,19 @@ void Mesh::FindShadowCaps(Light& light) {
     const std::uint8_t* const classes = ClassFaces(l, faceNormals, faceTotal, edgesFaceCount);
 
     if (capFaces.size() < faceTotal) capFaces.resize(faceTotal);
+    capTriangles.clear();
     std::uint32_t faceCountOut = 0;
+    const std::size_t vertexTotal = vertices.size();
     for (std::size_t f = 0; f < faceTotal; ++f) {
-        if (classes[f] == kTurnedTo) capFaces[faceCountOut++] = static_cast<std::uint32_t>(f);
+        if (classes[f] != kTurnedTo) continue;
+        capFaces[faceCountOut++] = static_cast<std::uint32_t>(f);
+        const Face& face = faces[f];
+        if (face.vertex0 < vertexTotal && face.vertex1 < vertexTotal &&
+            face.vertex2 < vertexTotal) {
+            capTriangles.push_back(face);
+        }
     }
+    capTriangleVertices = vertexTotal;
 
     if (capWalls.size() < edges.size()) capWalls.resize(edges.size());
     std::uint32_t wallCount = 0;
@@ -275,6 +366,7 @@ void Mesh::FindShadowCaps(Light& light) {
         capWalls[wallCount].vertex1 = capped0 ? e.vertex0 : e.vertex1;
         ++wallCount;
     }
+    GroupIntoOutlines(capWalls.data(), wallCount, vertexTotal, capLoopEnds);
     capFaceCount = faceCountOut;
     capWallCount = wallCount;
     capLightVector = l;
@@ -302,9 +394,15 @@ void Mesh::DrawCappedShadowVolumeToPlane(const float plane[4]) {
     const std::size_t faceTotal = std::min<std::size_t>(capFaceCount, capFaces.size());
     DrawWallQuads(vertices, capWalls.data(), wallTotal, far);
     glBegin(GL_TRIANGLES);
-    FarFan(vertices, capWalls.data(), wallTotal, far);
-    ListedFaces(vertices, faces, capFaces.data(), faceTotal);  // the light cap
+    FarFans(vertices, capWalls.data(), wallTotal, capLoopEnds, far);
     glEnd();
+    // The light cap: the same triangles in the same order as the listed faces, as one indexed
+    // draw from the vertex array rather than three calls a corner.
+    const std::size_t capTotal = std::min<std::size_t>(faceTotal, capTriangles.size());
+    if (capTotal == 0 || capTotal > INT_MAX / 3 || vertices.size() < capTriangleVertices) return;
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * capTotal), GL_UNSIGNED_INT,
+                   capTriangles.data());
 }
 
 void Mesh::Bounds(Vec3& lowest, Vec3& highest) const {

@@ -60,6 +60,8 @@ const Setting kViews[] = {
     {"TopCamera", [] { TopCamera(); }},
     {"TiltedOntoTheShadow", [] { PlaceFreeCamera(0.0f, 2.0f, 10.0f, -20.0f, 35.0f); }},
     {"InsideTheFightersVolume", [] { PlaceFreeCamera(-3.32f, -2.46f, -2.77f, 0.0f, 60.0f); }},
+    // Just under its belly, looking the way the light goes (bench/compare-peer.sh's view).
+    {"UnderTheFighter", [] { PlaceFreeCamera(0.0f, 1.0f, 0.0f, -50.0f, 15.0f); }},
     // Under the ground, whose faces turn away from here, looking up at the casters.
     {"BelowTheGround", [] { PlaceFreeCamera(0.0f, -6.5f, 5.0f, 0.0f, -58.0f); }},
     {"LightTurned", [] { TurnLight(); }},

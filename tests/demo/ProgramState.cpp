@@ -30,7 +30,7 @@ void ResetProgramState() {
     framesPerSecond = 0.0f;
     volumesDirty = true;
     referenceFrames = false;
-    stencilPasses = StencilPasses::Two;
+    stencilPasses = StencilPasses::Automatic;
     shadowMethod = ShadowMethod::Automatic;
     shadowCasters = {&fighterMesh, &boxMesh};
     shadowCount = ShadowCount{};

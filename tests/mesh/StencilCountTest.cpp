@@ -1,5 +1,6 @@
-// The depth-pass count end to end: a box above a plane, its volume walls counted into the
-// stencil buffer, judged against a CPU ray cast from every visible plane point towards the light.
+// The counts end to end, judged against a CPU ray cast from every visible plane point towards
+// the light: a box's depth-pass walls above a plane, and closed depth-fail volumes ended at a
+// plane below it, seen from outside and from inside.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "mesh/Mesh.h"
 #include "scene/Light.h"
 #include "tests/support/GLTest.h"
+#include "tests/mesh/Torus.h"
 #include "tests/support/RayCast.h"
 
 namespace {
@@ -105,6 +107,117 @@ INSTANTIATE_TEST_SUITE_P(Placements, StencilCountTest,
                                                          glRotatef(35, 0.3f, 1, 0.2f);
                                                          glScalef(1.4f, 1, 0.8f);
                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Casters whose light caps have several outlines: two boxes in one mesh, and a torus lit from
+// above, whose outer outline runs round an inner one the other way.
+struct Caster {
+    const char* name;
+    std::function<void(Mesh&)> make;
+    std::size_t outlines;
+    Vec3 inside;  // a point of its volume, between it and its shadow
+};
+void PrintTo(const Caster& c, std::ostream* os) { *os << c.name; }
+
+void TwoBoxes(Mesh& mesh) {
+    Mesh a, b;
+    a.CreateBox(Vec3(-2.5f, 5, 0), 2, 2, 2);
+    b.CreateBox(Vec3(2, 4, 1), 2, 1, 3);
+    mesh = a;
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), b.vertices.begin(), b.vertices.end());
+    for (const Face& f : b.faces) {
+        mesh.faces.push_back(Face{f.vertex0 + base, f.vertex1 + base, f.vertex2 + base});
+    }
+    mesh.faceNormals.insert(mesh.faceNormals.end(), b.faceNormals.begin(), b.faceNormals.end());
+    mesh.BuildTopology();
+}
+
+void RaisedTorus(Mesh& mesh) {
+    shadowtests::MakeTorus(mesh, 24, 12);
+    for (Vertex& v : mesh.vertices) v.position.y += 5;
+}
+
+class CappedVolumeTest : public GLTest, public ::testing::WithParamInterface<Caster> {
+protected:
+    CappedVolumeTest() : GLTest(128, 128) {}
+};
+
+TEST_P(CappedVolumeTest, CountMatchesRayCastFromOutsideAndInside) {
+    Mesh caster;
+    GetParam().make(caster);
+    Light light;
+    light.SetPosition(0.3f, 1, 0.2f, false);
+    light.Apply();
+    caster.FindShadowCaps(light);
+    ASSERT_EQ(caster.capLoopEnds.size(), GetParam().outlines);
+    EXPECT_EQ(caster.capLoopEnds.back(), caster.capWallCount);
+
+    const testsupport::Occluder occluder = testsupport::MakeOccluder(caster);
+    struct Eye {
+        const char* name;
+        Vec3 at;
+    };
+    const Eye eyes[] = {{"outside", Vec3(0, 14, 0.1f)}, {"inside", GetParam().inside}};
+    for (const Eye& eye : eyes) {
+        SCOPED_TRACE(eye.name);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_STENCIL_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 1, 0.1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        auto view = [&] {
+            glLoadIdentity();
+            gluLookAt(eye.at.x, eye.at.y, eye.at.z, eye.at.x, 0, eye.at.z, 0, 0, -1);
+        };
+        view();
+        glBegin(GL_QUADS);  // the receiver, y = 0
+        glVertex3f(-40, 0, 40);
+        glVertex3f(40, 0, 40);
+        glVertex3f(40, 0, -40);
+        glVertex3f(-40, 0, -40);
+        glEnd();
+        const testsupport::SurfacePoints surface = testsupport::UnprojectCurrentDepth();
+
+        // Depth-fail: back faces up and front faces down where they lie behind the receiver.
+        const float floor[4] = {0, 1, 0, 0.5f};  // y = -0.5, below the receiver
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 0xff);
+        glDepthMask(GL_FALSE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glCullFace(GL_FRONT);
+        glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
+        view();
+        caster.DrawCappedShadowVolumeToPlane(floor);
+        glCullFace(GL_BACK);
+        glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
+        view();
+        caster.DrawCappedShadowVolumeToPlane(floor);
+        const std::vector<std::uint8_t> stencil = ReadStencil();
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_STENCIL_TEST);
+
+        const std::vector<std::uint8_t> expected =
+            testsupport::ShadowMask(surface, light.GetPosition(), {&occluder});
+        const testsupport::MaskAgreement agreement =
+            testsupport::CompareMasks(stencil, expected, surface);
+        EXPECT_GT(agreement.shadowedCompared, 200) << "the shadow should cover a fair area";
+        EXPECT_GE(agreement.Fraction(), 0.99);
+        EXPECT_GE(agreement.ShadowedFraction(), 0.99);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casters, CappedVolumeTest,
+                         // Three units from a box's middle and from the ring, against the light.
+                         ::testing::Values(Caster{"TwoBoxes", TwoBoxes, 2, Vec3(-3.4f, 2, -0.6f)},
+                                           Caster{"Torus", RaisedTorus, 2, Vec3(1.1f, 2, -0.6f)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -229,7 +229,7 @@ TEST(CaptureTest, RefusesBadArgumentsWithTheReason) {
         {"--out x.png --camera 0,2,x,0,0", "--camera: \"0,2,x,0,0\""},
         {"--out x.png --camera 0,nan,10,0,0", "--camera: \"0,nan,10,0,0\""},
         {"--out x.png --method zfail", "--method: \"zfail\" is not auto, pass or fail"},
-        {"--out x.png --passes 3", "--passes: \"3\" is not 1 or 2"},
+        {"--out x.png --passes 3", "--passes: \"3\" is not auto, 1 or 2"},
         {"--out", "--out: a value is missing"},
     };
     for (const Case& c : cases) {

@@ -81,6 +81,7 @@ int Capture(const capture::Options& options) {
         }
         stencilPasses = StencilPasses::One;
     }
+    if (options.passes == 2) stencilPasses = StencilPasses::Two;
 
     std::string error;
     capture::FrameTarget target;

@@ -156,11 +156,11 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             }
             options.method = value[0];
         } else if (option == "--passes") {
-            if (value != "1" && value != "2") {
-                error = "--passes: \"" + value + "\" is not 1 or 2";
+            if (value != "auto" && value != "1" && value != "2") {
+                error = "--passes: \"" + value + "\" is not auto, 1 or 2";
                 return false;
             }
-            options.passes = value[0] - '0';
+            options.passes = value == "auto" ? 0 : value[0] - '0';
         } else if (option == "--out") {
             options.out = value;
         } else if (option == "--model") {
@@ -188,7 +188,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 const char* Usage() {
     return "usage: shadow-capture --out FILE.png [--stencil FILE.pgm] [--size WxH] [--ms N]\n"
            "                      [--frames N] [--keys K1,K2,...] [--camera X,Y,Z,YAW,PITCH]\n"
-           "                      [--method auto|pass|fail] [--passes 1|2] [--reference]\n"
+           "                      [--method auto|pass|fail] [--passes auto|1|2] [--reference]\n"
            "                      [--model FILE]\n"
            "Runs the demonstration's start-up (no settings dialog) in a WxH window (700x500),\n"
            "steps N frames (3) of N ms each (16), pressing one key per frame from the start,\n"
@@ -201,7 +201,8 @@ const char* Usage() {
            "  --method   how shadow volumes are counted: auto (depth-fail only where the near\n"
            "             plane may cut a volume; the default), pass (depth-pass only, right\n"
            "             only with the eye outside every volume) or fail (depth-fail only)\n"
-           "  --passes   stencil passes: 2 (saturating, the default) or 1 (two-sided, wrapping)\n"
+           "  --passes   stencil passes: auto (depth-fail volumes in one, the rest in two; the\n"
+           "             default), 2 (saturating) or 1 (two-sided, wrapping)\n"
            "  --reference  every frame by the literal steps (the scene dimmed, the volumes,\n"
            "             the scene lit where the count is 0, every face drawn, the cursor read\n"
            "             and put back) instead of the faster way to the same picture\n"

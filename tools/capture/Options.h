@@ -17,7 +17,7 @@ struct Options {
     bool placeCamera = false;  // --camera X,Y,Z,YAW,PITCH given
     float camera[5] = {0, 2, 10, 0, 0};
     char method = 'a';  // --method: 'a'uto, 'p'ass or 'f'ail
-    int passes = 2;     // --passes: stencil passes, 1 or 2
+    int passes = 0;     // --passes: stencil passes, 1 or 2; 0 for auto
     bool reference = false;  // --reference: every frame by the literal steps
     std::string model;       // --model: shown in the fighter's place; empty: the fighter
     bool help = false;
