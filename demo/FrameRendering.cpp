@@ -142,7 +142,12 @@ std::uint32_t StencilMaskFor(int bits) {
 }
 
 void RenderFrame() {
-    glClear(clearMask);
+    // Faster frames clear the stencil along with the depth even when no count needs it: a depth
+    // buffer cleared alone keeps its stencil bits, which the software rasteriser does by reading
+    // and writing back every pixel, while the two together are one fill.
+    const bool stencilAlong = !referenceFrames && stencilMask != 0;
+    glClear(stencilAlong && (clearMask & GL_DEPTH_BUFFER_BIT) ? clearMask | GL_STENCIL_BUFFER_BIT
+                                                               : clearMask);
     // Before the scene is composed (a bare window) a frame is only cleared.
     if (activeCamera == nullptr) return;
     assert(scene.camera == activeCamera);
@@ -153,7 +158,7 @@ void RenderFrame() {
             scene.DrawAll();
         } else {
             BeginCulledFrame();
-            DrawSceneCulled(nullptr);
+            DrawSceneCulled(nullptr, true);
         }
     } else if (!renderOptions.hideScene) {
         DrawShadowedScene();

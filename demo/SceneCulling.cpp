@@ -56,18 +56,27 @@ void BeginCulledFrame() {
     }
 }
 
-void DrawSceneCulled(const std::vector<ShadowReach>* reach) {
+void DrawSceneCulled(const std::vector<ShadowReach>* reach, bool groundFirst) {
     Camera& camera = *scene.camera;
     // Blending with an alpha of exactly 1 gives the source colour, so an opaque mesh is drawn
     // without it, which saves the rasteriser reading the colour buffer back. Every mesh draws
     // opaque but for one whose colour is translucent: lit, its alpha is the colour's, and its
     // texture, if any, has no alpha of its own (Texture keeps RGB).
     const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+    auto opaque = [](const Mesh& mesh) {
+        return mesh.colour.alpha == 1.0f || mesh.texture != nullptr;
+    };
+    if (groundFirst && blending) {
+        groundFirst = std::all_of(scene.meshes.begin(), scene.meshes.end(),
+                                  [&](const Mesh* mesh) { return opaque(*mesh); });
+    }
     for (auto light = scene.lights.rbegin(); light != scene.lights.rend(); ++light) {
         glLoadIdentity();
         (*light)->ApplyPosition(camera);
     }
-    for (std::size_t m = scene.meshes.size(); m-- > 0;) {
+    const std::size_t meshTotal = scene.meshes.size();
+    for (std::size_t i = 0; i < meshTotal; ++i) {
+        const std::size_t m = groundFirst ? i : meshTotal - 1 - i;
         Mesh& mesh = *scene.meshes[m];
         const MeshRuns& r = runs[m];
         chosen = r.inView;
@@ -86,10 +95,11 @@ void DrawSceneCulled(const std::vector<ShadowReach>* reach) {
         r.chunks.Gather(mesh, chosen, selection);
         glLoadIdentity();
         camera.ApplyTransform();
-        const bool opaque = mesh.colour.alpha == 1.0f || mesh.texture != nullptr;
-        if (blending && opaque) glDisable(GL_BLEND);
+        const bool drawnOpaque = blending && opaque(mesh);
+        if (drawnOpaque) glDisable(GL_BLEND);
         mesh.DrawFaces(selection.data(), selection.size());
-        if (blending && opaque) glEnable(GL_BLEND);
+        if (drawnOpaque) glEnable(GL_BLEND);
+        if (groundFirst && i == 0) glFlush();
     }
 }
 

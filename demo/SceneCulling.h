@@ -21,7 +21,12 @@ struct ShadowReach {
 void BeginCulledFrame();
 // The scene as DrawAll draws it, leaving out runs outside the frustum and, when `reach` is not
 // null, runs that meet none of its boxes (they cannot be in shadow).
-void DrawSceneCulled(const std::vector<ShadowReach>* reach);
+//
+// groundFirst: when every mesh draws opaque, in the scene's own order instead, the first mesh
+// (the ground) handed to the rasteriser threads before the rest are drawn. Opaque meshes give
+// the same pixels in any order but where two meet at exactly the same depth, and the ground,
+// which covers most of the window, is then filled while the others are transformed.
+void DrawSceneCulled(const std::vector<ShadowReach>* reach, bool groundFirst = false);
 
 // Where in the window the box can darken something: the rectangle (x, y, width, height) that
 // holds every pixel of the runs in view that meet it (and of the origin markers, when it meets

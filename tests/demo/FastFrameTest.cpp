@@ -116,7 +116,10 @@ protected:
 
     // Every pixel that shows geometry has the reference's colour and count, but at most ten on
     // a shadow border: next to a pixel whose reference count differs, where a wall's edge runs.
+    // Without shadows nothing is counted: the reference keeps the last shadowed frame's counts,
+    // the faster frames clear them, and neither is looked at.
     void ExpectSamePicture(const std::string& what, bool seesTheScene = true) {
+        const bool counted = renderOptions.shadows;
         const Picture reference = Draw(true);
         const Picture fast = Draw(false);
         int compared = 0, differing = 0, offBorder = 0;
@@ -131,15 +134,15 @@ protected:
                 if (reference.depth[i] == 1.0f && fast.depth[i] == 1.0f) continue;
                 ++compared;
                 const bool same = reference.depth[i] == fast.depth[i] &&
-                                  reference.stencil[i] == fast.stencil[i] &&
+                                  (!counted || reference.stencil[i] == fast.stencil[i]) &&
                                   reference.rgb[3 * i] == fast.rgb[3 * i] &&
                                   reference.rgb[3 * i + 1] == fast.rgb[3 * i + 1] &&
                                   reference.rgb[3 * i + 2] == fast.rgb[3 * i + 2];
                 if (same) continue;
                 ++differing;
                 const std::uint8_t c = count(x, y);
-                bool border = false;
-                for (int dy = -1; dy <= 1; ++dy) {
+                bool border = false;  // and without counts there is none
+                for (int dy = -1; counted && dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) border = border || count(x + dx, y + dy) != c;
                 }
                 offBorder += !border;
