@@ -72,7 +72,9 @@ void DrawShadowedSceneFast() {
     GLint scissorBox[4];  // the volumes and the dimmed pass narrow it; given back at the end
     glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
     BeginCulledFrame();
-    DrawSceneCulled(nullptr);
+    CulledPass lit;
+    lit.groundFirst = true;
+    DrawSceneCulled(lit);
     glFlush();
 
     glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
@@ -87,7 +89,9 @@ void DrawShadowedSceneFast() {
     static std::vector<ShadowReach> reach;
     int rectangle[4];
     const bool bounded = ShadowReachOf(reach, rectangle);
-    if (!bounded || !reach.empty()) {
+    // Unlit, both passes give every pixel the same colour.
+    const bool lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    if (lighting && (!bounded || !reach.empty())) {
         glPushAttrib(GL_LIGHTING_BIT);
         glLightfv(sceneLight.lightId, GL_DIFFUSE, shadowDiffuse.Data());
         // The scissor is switched by hand: Mesa 22 does not restore one enabled inside an
@@ -96,7 +100,10 @@ void DrawShadowedSceneFast() {
             glEnable(GL_SCISSOR_TEST);
             glScissor(rectangle[0], rectangle[1], rectangle[2], rectangle[3]);
         }
-        DrawSceneCulled(bounded ? &reach : nullptr);
+        CulledPass dimmed;
+        dimmed.reach = bounded ? &reach : nullptr;
+        dimmed.diffuseChangedOf = &sceneLight;
+        DrawSceneCulled(dimmed);
         if (bounded) glDisable(GL_SCISSOR_TEST);
         glPopAttrib();
     }
@@ -158,7 +165,9 @@ void RenderFrame() {
             scene.DrawAll();
         } else {
             BeginCulledFrame();
-            DrawSceneCulled(nullptr, true);
+            CulledPass unshadowed;
+            unshadowed.groundFirst = true;
+            DrawSceneCulled(unshadowed);
         }
     } else if (!renderOptions.hideScene) {
         DrawShadowedScene();

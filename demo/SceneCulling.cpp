@@ -8,6 +8,7 @@
 #include "demo/Composition.h"
 #include "mesh/FaceChunks.h"
 #include "mesh/ViewGeometry.h"
+#include "scene/Light.h"
 
 namespace {
 
@@ -17,6 +18,14 @@ struct MeshRuns {
     std::vector<Vec3> worldLowest;
     std::vector<Vec3> worldHighest;
     std::vector<unsigned char> inView;
+    // The faces the diffuse colour can show on, and what they were found for.
+    std::vector<unsigned char> litByDiffuse;
+    Vec3 litTowards;
+    Matrix4 litMatrix;
+    const Vertex* litVertices = nullptr;
+    std::size_t litVertexTotal = 0;
+    std::size_t litFaceTotal = 0;
+    bool litKnown = false;
 };
 std::vector<MeshRuns> runs;  // one for each mesh of the scene, in the scene's order
 Frustum frustum;
@@ -24,6 +33,34 @@ int viewportWidth = 0;
 int viewportHeight = 0;
 std::vector<unsigned char> chosen;
 std::vector<Face> selection;
+
+bool SameMatrix(const Matrix4& a, const Matrix4& b) {
+    for (int i = 0; i < 16; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+// Found again when the light, the mesh's placement or its arrays have changed: the light moves
+// at most forty times a second.
+const std::vector<unsigned char>& LitByDiffuse(MeshRuns& r, const Mesh& mesh, Light& light) {
+    const Vec3 towards = light.GetPosition();
+    const bool same = r.litKnown && towards.x == r.litTowards.x && towards.y == r.litTowards.y &&
+                      towards.z == r.litTowards.z && SameMatrix(mesh.matrix, r.litMatrix) &&
+                      mesh.vertices.data() == r.litVertices &&
+                      mesh.vertices.size() == r.litVertexTotal &&
+                      mesh.faces.size() == r.litFaceTotal && !light.positional;
+    if (!same) {
+        mesh.FindFacesLitByDiffuse(light, r.litByDiffuse);
+        r.litTowards = towards;
+        r.litMatrix = mesh.matrix;
+        r.litVertices = mesh.vertices.data();
+        r.litVertexTotal = mesh.vertices.size();
+        r.litFaceTotal = mesh.faces.size();
+        r.litKnown = true;
+    }
+    return r.litByDiffuse;
+}
 
 }  // namespace
 
@@ -56,8 +93,10 @@ void BeginCulledFrame() {
     }
 }
 
-void DrawSceneCulled(const std::vector<ShadowReach>* reach, bool groundFirst) {
+void DrawSceneCulled(const CulledPass& pass) {
     Camera& camera = *scene.camera;
+    const std::vector<ShadowReach>* reach = pass.reach;
+    bool groundFirst = pass.groundFirst;
     // Blending with an alpha of exactly 1 gives the source colour, so an opaque mesh is drawn
     // without it, which saves the rasteriser reading the colour buffer back. Every mesh draws
     // opaque but for one whose colour is translucent: lit, its alpha is the colour's, and its
@@ -78,7 +117,7 @@ void DrawSceneCulled(const std::vector<ShadowReach>* reach, bool groundFirst) {
     for (std::size_t i = 0; i < meshTotal; ++i) {
         const std::size_t m = groundFirst ? i : meshTotal - 1 - i;
         Mesh& mesh = *scene.meshes[m];
-        const MeshRuns& r = runs[m];
+        MeshRuns& r = runs[m];
         chosen = r.inView;
         if (reach != nullptr) {
             for (std::size_t c = 0; c < chosen.size(); ++c) {
@@ -92,7 +131,10 @@ void DrawSceneCulled(const std::vector<ShadowReach>* reach, bool groundFirst) {
                 chosen[c] = meets;
             }
         }
-        r.chunks.Gather(mesh, chosen, selection);
+        const std::vector<unsigned char>* keep =
+            pass.diffuseChangedOf != nullptr ? &LitByDiffuse(r, mesh, *pass.diffuseChangedOf)
+                                             : nullptr;
+        r.chunks.Gather(mesh, chosen, selection, keep);
         glLoadIdentity();
         camera.ApplyTransform();
         const bool drawnOpaque = blending && opaque(mesh);

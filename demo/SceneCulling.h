@@ -7,6 +7,8 @@
 
 #include "scene/SceneObject.h"
 
+class Light;
+
 // A box that may hold points in shadow: a caster's world bounds swept `length` units along
 // the light's travel.
 struct ShadowReach {
@@ -19,14 +21,23 @@ struct ShadowReach {
 // Takes activeCamera's view and the current projection for the frame's culling, and brings the
 // meshes' runs up to date. Call once per frame before the draws below.
 void BeginCulledFrame();
-// The scene as DrawAll draws it, leaving out runs outside the frustum and, when `reach` is not
-// null, runs that meet none of its boxes (they cannot be in shadow).
-//
-// groundFirst: when every mesh draws opaque, in the scene's own order instead, the first mesh
-// (the ground) handed to the rasteriser threads before the rest are drawn. Opaque meshes give
-// the same pixels in any order but where two meet at exactly the same depth, and the ground,
-// which covers most of the window, is then filled while the others are transformed.
-void DrawSceneCulled(const std::vector<ShadowReach>* reach, bool groundFirst = false);
+// What a culled draw of the scene leaves out besides the runs outside the frustum, and how it
+// is ordered.
+struct CulledPass {
+    // Runs that meet none of these boxes (they cannot be in shadow); null: none left out.
+    const std::vector<ShadowReach>* reach = nullptr;
+    // For a pass that differs from the one before only in this light's diffuse colour: faces on
+    // which that colour cannot show (Mesh::FindFacesLitByDiffuse), which would only draw again
+    // the colour they have.
+    Light* diffuseChangedOf = nullptr;
+    // When every mesh draws opaque: the scene's own order instead of DrawAll's, the first mesh
+    // (the ground) handed to the rasteriser threads before the rest are drawn. Opaque meshes
+    // give the same pixels in any order but where two meet at exactly the same depth, and the
+    // ground, which covers most of the window, is then filled while the others are transformed.
+    bool groundFirst = false;
+};
+// The scene as DrawAll draws it, less what `pass` leaves out.
+void DrawSceneCulled(const CulledPass& pass = {});
 
 // Where in the window the box can darken something: the rectangle (x, y, width, height) that
 // holds every pixel of the runs in view that meet it (and of the origin markers, when it meets

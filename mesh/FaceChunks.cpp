@@ -37,7 +37,7 @@ void FaceChunks::Update(const Mesh& mesh) {
 }
 
 void FaceChunks::Gather(const Mesh& mesh, const std::vector<unsigned char>& chosen,
-                        std::vector<Face>& out) const {
+                        std::vector<Face>& out, const std::vector<unsigned char>* keep) const {
     out.clear();
     const std::size_t chunks = std::min(chosen.size(), Count());
     const std::size_t faceTotal = std::min(mesh.faces.size(), faceTotal_);
@@ -45,6 +45,13 @@ void FaceChunks::Gather(const Mesh& mesh, const std::vector<unsigned char>& chos
         if (!chosen[c]) continue;
         const std::size_t begin = c * kFacesPerChunk;
         const std::size_t end = std::min(faceTotal, begin + kFacesPerChunk);
-        if (begin < end) out.insert(out.end(), mesh.faces.begin() + begin, mesh.faces.begin() + end);
+        if (begin >= end) continue;
+        if (keep == nullptr) {
+            out.insert(out.end(), mesh.faces.begin() + begin, mesh.faces.begin() + end);
+            continue;
+        }
+        for (std::size_t f = begin; f < end; ++f) {
+            if (f >= keep->size() || (*keep)[f]) out.push_back(mesh.faces[f]);
+        }
     }
 }

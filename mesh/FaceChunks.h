@@ -24,9 +24,10 @@ public:
     const Vec3& Highest(std::size_t i) const { return highest_[i]; }
 
     // The faces of the chosen chunks, in the mesh's order, into `out` (cleared first).
-    // chosen[i] says whether chunk i is drawn; it has Count() entries.
+    // chosen[i] says whether chunk i is drawn; it has Count() entries. With `keep`, only the
+    // faces f of those chunks with keep[f] set (a face beyond keep's end is kept).
     void Gather(const Mesh& mesh, const std::vector<unsigned char>& chosen,
-                std::vector<Face>& out) const;
+                std::vector<Face>& out, const std::vector<unsigned char>* keep = nullptr) const;
 
 private:
     const Vertex* vertexData_ = nullptr;

@@ -188,6 +188,11 @@ public:
     // Faces not turned to the light (edge-on ones included); fills unlitFaces, unlitFaceCount,
     // lightVector.
     void FindUnlitFaces(Light& light);
+    // lit[f] := whether the light's diffuse colour can show on face f when lit per vertex: 0
+    // only when the normal of each of its corners is turned clearly away from a directional
+    // light (by a thousandth of the lengths), where the diffuse term is 0 whatever the colour.
+    // Every face is 1 for a positional light and for a face naming a vertex outside the array.
+    void FindFacesLitByDiffuse(Light& light, std::vector<unsigned char>& lit) const;
     // Three quads per listed face, one glBegin/glEnd each, like DrawShadowVolume.
     void DrawUnlitFaceVolumes(float length);
     // The face's three corner positions and its face normal; face < faces.size().

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -299,13 +300,14 @@ bool HeadsBelow(const float plane[4], const Vec3& l) {
     return plane[0] * l.x + plane[1] * l.y + plane[2] * l.z < 0.0f;
 }
 
-// The sign of the 3 x 3 part's determinant: a mirroring placement turns every winding round.
-bool Mirrors(const Matrix4& m) {
-    const double det = double(m[0]) * (double(m[5]) * m[10] - double(m[9]) * m[6]) -
-                       double(m[4]) * (double(m[1]) * m[10] - double(m[9]) * m[2]) +
-                       double(m[8]) * (double(m[1]) * m[6] - double(m[5]) * m[2]);
-    return det < 0.0;
+double Determinant3(const Matrix4& m) {
+    return double(m[0]) * (double(m[5]) * m[10] - double(m[9]) * m[6]) -
+           double(m[4]) * (double(m[1]) * m[10] - double(m[9]) * m[2]) +
+           double(m[8]) * (double(m[1]) * m[6] - double(m[5]) * m[2]);
 }
+
+// The sign of the 3 x 3 part's determinant: a mirroring placement turns every winding round.
+bool Mirrors(const Matrix4& m) { return Determinant3(m) < 0.0; }
 
 }  // namespace
 
@@ -456,6 +458,34 @@ void Mesh::FindUnlitFaces(Light& light) {
     }
     unlitFaceCount = count;
     lightVector = l;
+}
+
+void Mesh::FindFacesLitByDiffuse(Light& light, std::vector<unsigned char>& lit) const {
+    lit.assign(faces.size(), 1);
+    // A positional light's direction changes from vertex to vertex; a flattened matrix has no
+    // inverse to take normals through.
+    if (light.positional || Determinant3(matrix) == 0.0) return;
+    // The facing of a normal n under the matrix, dot(M^-T n, towards), is dot(n, M^-1 towards),
+    // as for the faces of the silhouette.
+    const Vec3 t = LightVectorInMeshFrame(matrix, light);
+    const double travelLength = std::sqrt(double(t.x) * t.x + double(t.y) * t.y + double(t.z) * t.z);
+    thread_local std::vector<unsigned char> away;
+    away.resize(vertices.size());
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        const Vec3& n = vertices[v].normal;
+        const double facing = double(n.x) * t.x + double(n.y) * t.y + double(n.z) * t.z;
+        const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+        away[v] = facing > 1e-3 * length * travelLength;  // along the travel: turned away
+    }
+    const std::size_t vertexTotal = vertices.size();
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        const Face& face = faces[f];
+        if (face.vertex0 >= vertexTotal || face.vertex1 >= vertexTotal ||
+            face.vertex2 >= vertexTotal) {
+            continue;
+        }
+        lit[f] = !(away[face.vertex0] && away[face.vertex1] && away[face.vertex2]);
+    }
 }
 
 void Mesh::DrawUnlitFaceVolumes(float length) {
