@@ -30,6 +30,25 @@ protected:
     StencilCountTest() : GLTest(128, 128) {}
 };
 
+// A square receiver on y = 0 reaching `half` units each way, facing up.
+void DrawReceiver(float half) {
+    glBegin(GL_QUADS);
+    glVertex3f(-half, 0, half);
+    glVertex3f(half, 0, half);
+    glVertex3f(half, 0, -half);
+    glVertex3f(-half, 0, -half);
+    glEnd();
+}
+
+// Walls drawn from here on change only the stencil, and culling picks the side counted.
+void BeginCountingWalls() {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xff);
+    glDepthMask(GL_FALSE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+}
+
 void LoadView() {
     glLoadIdentity();
     // From high above the shadow, looking straight down with -z up on the screen.
@@ -62,19 +81,10 @@ TEST_P(StencilCountTest, VolumeCountMatchesRayCast) {
     // eye never sees the shadow through it: a depth-pass volume has no cap at the caster, so
     // such pixels would count 0 unless the caster's own depth hid them.
     LoadView();
-    glBegin(GL_QUADS);
-    glVertex3f(-30, 0, 30);
-    glVertex3f(30, 0, 30);
-    glVertex3f(30, 0, -30);
-    glVertex3f(-30, 0, -30);
-    glEnd();
+    DrawReceiver(30);
     const testsupport::SurfacePoints surface = testsupport::UnprojectCurrentDepth();
 
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, 0xff);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    BeginCountingWalls();
     glCullFace(GL_BACK);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     LoadView();
@@ -177,21 +187,12 @@ TEST_P(CappedVolumeTest, CountMatchesRayCastFromOutsideAndInside) {
             gluLookAt(eye.at.x, eye.at.y, eye.at.z, eye.at.x, 0, eye.at.z, 0, 0, -1);
         };
         view();
-        glBegin(GL_QUADS);  // the receiver, y = 0
-        glVertex3f(-40, 0, 40);
-        glVertex3f(40, 0, 40);
-        glVertex3f(40, 0, -40);
-        glVertex3f(-40, 0, -40);
-        glEnd();
+        DrawReceiver(40);
         const testsupport::SurfacePoints surface = testsupport::UnprojectCurrentDepth();
 
         // Depth-fail: back faces up and front faces down where they lie behind the receiver.
         const float floor[4] = {0, 1, 0, 0.5f};  // y = -0.5, below the receiver
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_ALWAYS, 0, 0xff);
-        glDepthMask(GL_FALSE);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        BeginCountingWalls();
         glCullFace(GL_FRONT);
         glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
         view();
