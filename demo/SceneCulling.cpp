@@ -145,46 +145,43 @@ void DrawSceneCulled(const CulledPass& pass) {
     }
 }
 
-bool ReachRectangle(const ShadowReach& reach, int rectangle[4]) {
-    bool any = false;
+bool ReachRectangle(const ShadowReach& reach, int rectangle[4],
+                    std::vector<HeightRange>* heights) {
+    if (heights != nullptr) heights->clear();
+    bool any = false, behindEye = false;
     int x0 = viewportWidth, y0 = viewportHeight, x1 = 0, y1 = 0;
     auto add = [&](const Vec3& lowest, const Vec3& highest) {
+        if (!SweptBoxMeetsBox(reach.lowest, reach.highest, reach.travel, reach.length, lowest,
+                              highest)) {
+            return;
+        }
+        if (heights != nullptr) heights->push_back({lowest.y, highest.y});
         int box[4];
         if (!ScreenRectangleOf(frustum.clip, viewportWidth, viewportHeight, lowest, highest, box)) {
-            return false;
+            behindEye = true;
+            return;
         }
-        if (box[2] == 0 || box[3] == 0) return true;  // nothing of it beyond the near plane
+        if (box[2] == 0 || box[3] == 0) return;  // nothing of it beyond the near plane
         any = true;
         x0 = std::min(x0, box[0]);
         y0 = std::min(y0, box[1]);
         x1 = std::max(x1, box[0] + box[2]);
         y1 = std::max(y1, box[1] + box[3]);
-        return true;
-    };
-    auto whole = [&] {
-        rectangle[0] = rectangle[1] = 0;
-        rectangle[2] = viewportWidth;
-        rectangle[3] = viewportHeight;
-        return true;
     };
     // The origin markers are drawn too, and shadowed counts on them must stay right.
     const Vec3 markersLowest(-0.3f, -0.3f, -0.3f);
     const Vec3 markersHighest(1.0f, 1.0f, 1.0f);
-    if (BoxMayBeInView(frustum, markersLowest, markersHighest) &&
-        SweptBoxMeetsBox(reach.lowest, reach.highest, reach.travel, reach.length, markersLowest,
-                         markersHighest) &&
-        !add(markersLowest, markersHighest)) {
-        return whole();
-    }
+    if (BoxMayBeInView(frustum, markersLowest, markersHighest)) add(markersLowest, markersHighest);
     for (const MeshRuns& r : runs) {
         for (std::size_t c = 0; c < r.inView.size(); ++c) {
-            if (!r.inView[c] || !SweptBoxMeetsBox(reach.lowest, reach.highest, reach.travel,
-                                                  reach.length, r.worldLowest[c],
-                                                  r.worldHighest[c])) {
-                continue;
-            }
-            if (!add(r.worldLowest[c], r.worldHighest[c])) return whole();
+            if (r.inView[c]) add(r.worldLowest[c], r.worldHighest[c]);
         }
+    }
+    if (behindEye) {
+        rectangle[0] = rectangle[1] = 0;
+        rectangle[2] = viewportWidth;
+        rectangle[3] = viewportHeight;
+        return true;
     }
     if (!any) return false;
     rectangle[0] = x0;

@@ -43,4 +43,11 @@ void DrawSceneCulled(const CulledPass& pass = {});
 // holds every pixel of the runs in view that meet it (and of the origin markers, when it meets
 // them), or the whole viewport when one of them reaches behind the eye. False when nothing in
 // view meets it: the box can shadow nothing seen.
-bool ReachRectangle(const ShadowReach& reach, int rectangle[4]);
+// With `heights`, also the height range (world y) of every box in view that meets it: the
+// heights at which something may need its count.
+struct HeightRange {
+    float lowest;
+    float highest;
+};
+bool ReachRectangle(const ShadowReach& reach, int rectangle[4],
+                    std::vector<HeightRange>* heights = nullptr);

@@ -55,6 +55,11 @@ struct CasterState {
     // eye: wall that would only ever pass the depth test, and so never count.
     bool beforeFarPlane = false;
     int rectangle[4] = {};
+    // Depth-pass walls of the faster frames: a stretch of height (world y) where nothing in
+    // view can be darkened, which they leave out.
+    int gapCount = 0;
+    float gapTop = 0.0f;
+    float gapBottom = 0.0f;
 };
 std::vector<CasterState> casterStates;
 
@@ -95,6 +100,42 @@ void WarnNoDepthClamping() {
 // A count that is right: depth-fail, or depth-pass with the near plane outside the volume.
 // Only then is it 0 wherever the volume cannot reach.
 bool Trusted(const CasterState& state) { return state.depthFail || !state.nearTouches; }
+
+// The caster's depth-pass walls may leave out a stretch of height between it and the floor
+// where nothing in view can be darkened (Mesh::Gap): the largest one, when the wall it saves
+// is long in the window (the fans that close it cost a triangle per wall, which only pays where
+// a wall covers several of the rasteriser's 64-pixel tiles). Only where every wall runs down to
+// the floor within its length.
+void FindGap(CasterState& state, std::vector<HeightRange>& heights) {
+    state.gapCount = 0;
+    const float travelDown = -state.travel.y;
+    const float top = state.worldHighest.y, bottom = state.worldLowest.y;
+    if (!(travelDown > 0.0f) || !(bottom > sceneFloor) ||
+        (top - sceneFloor) / travelDown * 1.001f + 1e-3f >= kVolumeLength) {
+        return;
+    }
+    std::sort(heights.begin(), heights.end(),
+              [](const HeightRange& a, const HeightRange& b) { return a.highest > b.highest; });
+    // Down from the caster's foot: each stretch ends where the next thing below reaches up.
+    float above = bottom, gapTop = 0.0f, gapBottom = 0.0f;
+    for (std::size_t i = 0; i <= heights.size(); ++i) {
+        const float reach = i < heights.size() ? heights[i].highest : sceneFloor;
+        // The fans stay a twentieth of the stretch clear of what lies above and below it,
+        // where the depth test tells them from it without doubt.
+        const float margin = 0.05f * (above - reach);
+        if (reach < above && above - reach - 2.0f * margin > gapTop - gapBottom) {
+            gapTop = above - margin;
+            gapBottom = reach + margin;
+        }
+        if (i < heights.size()) above = std::min(above, heights[i].lowest);
+    }
+    // The window height of the volume's rectangle, shared out along its height.
+    const float saved = float(state.rectangle[3]) * (gapTop - gapBottom) / (top - sceneFloor);
+    if (saved < 3.0f * 64.0f) return;
+    state.gapCount = 1;
+    state.gapTop = gapTop;
+    state.gapBottom = gapBottom;
+}
 
 // Each caster's method for this view: depth-fail where its volume (its box swept along the
 // light as far as the depth-pass walls reach) may touch the near-plane rectangle.
@@ -146,8 +187,11 @@ void ChooseMethods() {
                 FarthestDepth(view, state.worldLowest, state.worldHighest, travel, down) <
                 0.999f * farDistance;
         }
+        state.gapCount = 0;
         if (!referenceFrames && Trusted(state)) {
-            state.reachShows = ReachRectangle(state.reach, state.rectangle);
+            static std::vector<HeightRange> heights;
+            state.reachShows = ReachRectangle(state.reach, state.rectangle, &heights);
+            if (!fail && !mesh.open && state.reachShows) FindGap(state, heights);
         }
     }
 }
@@ -212,7 +256,10 @@ void DrawVolumes(bool depthFail, Casters which) {
         } else if (referenceFrames) {
             mesh.DrawShadowVolume(kVolumeLength);
         } else {
-            mesh.DrawShadowVolumeToPlane(kVolumeLength, floor);
+            const Mesh::Gap gap = {{m[1], m[5], m[9], m[13] - state.gapTop},
+                                   {m[1], m[5], m[9], m[13] - state.gapBottom}};
+            mesh.DrawShadowVolumeToPlane(kVolumeLength, floor, &gap,
+                                         bounded ? std::size_t(state.gapCount) : 0);
         }
         if (unclamped) glEnable(GL_DEPTH_CLAMP);
         if (bounded) glDisable(GL_SCISSOR_TEST);

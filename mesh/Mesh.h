@@ -79,6 +79,9 @@ public:
     Vec3 lightVector;  // light's direction of travel in the mesh's frame, from the last search
     std::uint32_t unlitFaceCount = 0;
     std::uint32_t silhouetteCount = 0;
+    // Where each closed outline of the silhouette ends, once it is put in their order.
+    std::vector<std::uint32_t> silhouetteLoopEnds;
+    bool silhouetteInOutlines = false;
 
     // The closed volume that depth-fail counting needs (FindShadowCaps): the faces turned to the
     // light, which cap the volume on the light's side, and the walls on every edge between such
@@ -185,6 +188,21 @@ public:
     // when nothing lies beyond the plane, every count is that of DrawShadowVolume, for less
     // wall to rasterise. Walls that do not head below the plane keep `length`.
     void DrawShadowVolumeToPlane(float length, const float plane[4]);
+    // A stretch of the light's travel the walls can leave out: from where they cross `entry` to
+    // where they cross `exit`, two planes like the one above, crossed in that order.
+    struct Gap {
+        float entry[4];
+        float exit[4];
+    };
+    // The same volume cut open over each of the gaps (gapCount of them, in the order the light
+    // crosses them): each piece is closed where it stops and where it starts again by a fan
+    // over every closed outline of the silhouette, so a point outside the gaps counts as it does
+    // in the whole volume and a point inside them counts 0, for less wall to rasterise where
+    // nothing lies in the gaps. Every silhouette corner must lie before the first entry plane
+    // and every corner's wall must reach the last exit plane within `length`. The silhouette
+    // is put in order of its outlines on the first call after a search.
+    void DrawShadowVolumeToPlane(float length, const float plane[4], const Gap* gaps,
+                                 std::size_t gapCount);
     // Faces not turned to the light (edge-on ones included); fills unlitFaces, unlitFaceCount,
     // lightVector.
     void FindUnlitFaces(Light& light);

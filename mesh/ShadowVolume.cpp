@@ -104,25 +104,35 @@ float ReachToPlane(const Vec3& p, const Vec3& l, const float plane[4], float len
 constexpr unsigned kTurnedAway = 1u;
 constexpr unsigned kTurnedTo = 2u;
 
-// Walls as quads A, B, far(B), far(A), one per entry; entries naming a vertex outside the array
-// are skipped.
-template <typename Far>
-void DrawWallQuads(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
-                   Far far) {
+// Inside glBegin(GL_QUADS): walls as quads near(A), near(B), far(B), far(A), one per entry;
+// entries naming a vertex outside the array are skipped.
+template <typename Near, typename Far>
+void WallQuads(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
+               Near near, Far far) {
     const std::size_t vertexTotal = vertices.size();
-    glBegin(GL_QUADS);
     for (std::size_t i = 0; i < count; ++i) {
         const Edge& edge = walls[i];
         if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
         const Vec3& a = vertices[edge.vertex0].position;
         const Vec3& b = vertices[edge.vertex1].position;
-        const Vec3 fa = far(a);
-        const Vec3 fb = far(b);
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
+        const Vec3 na = near(a), nb = near(b), fa = far(a), fb = far(b);
+        glVertex3f(na.x, na.y, na.z);
+        glVertex3f(nb.x, nb.y, nb.z);
         glVertex3f(fb.x, fb.y, fb.z);
         glVertex3f(fa.x, fa.y, fa.z);
     }
+}
+
+struct AtTheCorner {
+    const Vec3& operator()(const Vec3& p) const { return p; }
+};
+
+// The walls from their corners, A, B, far(B), far(A).
+template <typename Far>
+void DrawWallQuads(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
+                   Far far) {
+    glBegin(GL_QUADS);
+    WallQuads(vertices, walls, count, AtTheCorner{}, far);
     glEnd();
 }
 
@@ -130,6 +140,17 @@ void DrawWallQuads(const std::vector<Vertex>& vertices, const Edge* walls, std::
 struct AlongTheLight {
     Vec3 e;
     Vec3 operator()(const Vec3& p) const { return Vec3(p.x + e.x, p.y + e.y, p.z + e.z); }
+};
+// Where a corner's wall crosses the plane, exactly (a gap's ends meet there from both sides).
+struct OnThePlane {
+    const Vec3& l;
+    const float* plane;
+    Vec3 operator()(const Vec3& p) const {
+        const float approach = plane[0] * l.x + plane[1] * l.y + plane[2] * l.z;
+        const float above = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+        const float t = std::max(0.0f, above / -approach);
+        return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
+    }
 };
 struct ToThePlane {
     const Vec3& l;
@@ -166,7 +187,8 @@ void WallsToInfinity(const std::vector<Vertex>& vertices, const Edge* walls, std
 // triangles would sweep over the whole shadow again and again, from its middle about once. As
 // a mean of points below the plane it lies below it too, and so does every triangle.
 template <typename Far>
-void FarFan(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count, Far far) {
+void FarFan(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count, Far far,
+            bool turned = false) {
     const std::size_t vertexTotal = vertices.size();
     if (count == 0 || vertexTotal == 0) return;
     double sum[3] = {0.0, 0.0, 0.0};
@@ -187,9 +209,11 @@ void FarFan(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t 
         if (edge.vertex0 >= vertexTotal || edge.vertex1 >= vertexTotal) continue;
         const Vec3 fa = far(vertices[edge.vertex0].position);
         const Vec3 fb = far(vertices[edge.vertex1].position);
+        const Vec3& second = turned ? fb : fa;
+        const Vec3& third = turned ? fa : fb;
         glVertex3f(apex.x, apex.y, apex.z);
-        glVertex3f(fa.x, fa.y, fa.z);
-        glVertex3f(fb.x, fb.y, fb.z);
+        glVertex3f(second.x, second.y, second.z);
+        glVertex3f(third.x, third.y, third.z);
     }
 }
 
@@ -197,16 +221,17 @@ void FarFan(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t 
 // holds where each outline's walls end. Every outline's fan gives that outline's winding, from
 // wherever it starts, so the counts are those of one fan over all of them; a fan from one point
 // would also sweep over the ground between the outlines, once forwards and once back.
+// turned: wound the other way round, to close walls that start at the fan rather than end.
 template <typename Far>
 void FarFans(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
-             const std::vector<std::uint32_t>& loopEnds, Far far) {
+             const std::vector<std::uint32_t>& loopEnds, Far far, bool turned = false) {
     if (loopEnds.empty() || loopEnds.back() != count) {
-        FarFan(vertices, walls, count, far);
+        FarFan(vertices, walls, count, far, turned);
         return;
     }
     std::size_t begin = 0;
     for (const std::uint32_t end : loopEnds) {
-        FarFan(vertices, walls + begin, end - begin, far);
+        FarFan(vertices, walls + begin, end - begin, far, turned);
         begin = end;
     }
 }
@@ -333,6 +358,7 @@ void Mesh::FindSilhouette(Light& light) {
         ++count;
     }
     silhouetteCount = count;
+    silhouetteInOutlines = false;
     lightVector = l;
 }
 
@@ -441,6 +467,37 @@ void Mesh::DrawShadowVolumeToPlane(float length, const float plane[4]) {
     DrawWallQuads(vertices, silhouette.data(),
                   std::min<std::size_t>(silhouetteCount, silhouette.size()),
                   ToThePlane{lightVector, plane, length});
+}
+
+void Mesh::DrawShadowVolumeToPlane(float length, const float plane[4], const Gap* gaps,
+                                   std::size_t gapCount) {
+    if (gapCount == 0) {
+        DrawShadowVolumeToPlane(length, plane);
+        return;
+    }
+    const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
+    if (!silhouetteInOutlines) {
+        GroupIntoOutlines(silhouette.data(), count, vertices.size(), silhouetteLoopEnds);
+        silhouetteInOutlines = true;
+    }
+    const Vec3& l = lightVector;
+    ApplyTransform();
+    glBegin(GL_QUADS);
+    WallQuads(vertices, silhouette.data(), count, AtTheCorner{}, OnThePlane{l, gaps[0].entry});
+    for (std::size_t g = 0; g + 1 < gapCount; ++g) {
+        WallQuads(vertices, silhouette.data(), count, OnThePlane{l, gaps[g].exit},
+                  OnThePlane{l, gaps[g + 1].entry});
+    }
+    WallQuads(vertices, silhouette.data(), count, OnThePlane{l, gaps[gapCount - 1].exit},
+              ToThePlane{l, plane, length});
+    glEnd();
+    glBegin(GL_TRIANGLES);
+    for (std::size_t g = 0; g < gapCount; ++g) {
+        const Edge* walls = silhouette.data();
+        FarFans(vertices, walls, count, silhouetteLoopEnds, OnThePlane{l, gaps[g].entry});
+        FarFans(vertices, walls, count, silhouetteLoopEnds, OnThePlane{l, gaps[g].exit}, true);
+    }
+    glEnd();
 }
 
 void Mesh::FindUnlitFaces(Light& light) {

@@ -215,6 +215,84 @@ TEST_P(CappedVolumeTest, CountMatchesRayCastFromOutsideAndInside) {
     }
 }
 
+// A plate on y = height over x in [x0, x1], z in [z0, z1], facing up.
+void DrawPlate(float height, float x0, float x1, float z0, float z1) {
+    glBegin(GL_QUADS);
+    glVertex3f(x0, height, z1);
+    glVertex3f(x1, height, z1);
+    glVertex3f(x1, height, z0);
+    glVertex3f(x0, height, z0);
+    glEnd();
+}
+
+// Depth-pass walls cut open over two stretches of height, closed by fans where they stop and
+// start again: on the floor and on a plate between the gaps every count is the whole volume's,
+// and on a plate inside a gap every count is 0 though the whole volume shadows it.
+TEST_P(CappedVolumeTest, CutOpenWallsCountLikeTheWholeVolumeOutsideTheGaps) {
+    Mesh caster;
+    GetParam().make(caster);
+    Light light;
+    light.SetPosition(0.3f, 1, 0.2f, false);
+    light.Apply();
+    caster.FindSilhouette(light);
+    const float floor[4] = {0, 1, 0, 0.5f};  // walls end at y = -0.5
+    const Mesh::Gap gaps[2] = {{{0, 1, 0, -3.3f}, {0, 1, 0, -2.5f}},
+                               {{0, 1, 0, -1.6f}, {0, 1, 0, -0.4f}}};
+    auto count = [&](std::size_t gapCount, testsupport::SurfacePoints* surface) {
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_STENCIL_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 1, 0.1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        auto view = [] {
+            glLoadIdentity();
+            gluLookAt(0, 14, 0.1f, 0, 0, 0.1f, 0, 0, -1);
+        };
+        view();
+        DrawReceiver(40);
+        DrawPlate(2.9f, -4.5f, -1, -2.5f, 2.5f);  // inside the upper gap
+        DrawPlate(2.0f, 0.5f, 4.5f, -2.5f, 3.5f);  // between the gaps
+        if (surface != nullptr) *surface = testsupport::UnprojectCurrentDepth();
+        BeginCountingWalls();
+        glCullFace(GL_BACK);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        view();
+        caster.DrawShadowVolumeToPlane(15, floor, gaps, gapCount);
+        glCullFace(GL_FRONT);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+        view();
+        caster.DrawShadowVolumeToPlane(15, floor, gaps, gapCount);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_STENCIL_TEST);
+        return ReadStencil();
+    };
+    testsupport::SurfacePoints surface;
+    const std::vector<std::uint8_t> whole = count(0, &surface);
+    const std::vector<std::uint8_t> cut = count(2, nullptr);
+
+    int shadowed[3] = {0, 0, 0};  // in the gap, between the gaps, on the floor
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (!surface.valid[i]) continue;
+        const float y = surface.points[i].y;
+        const int where = std::fabs(y - 2.9f) < 0.05f ? 0 : std::fabs(y - 2.0f) < 0.05f ? 1 : 2;
+        if (where == 0) {
+            EXPECT_EQ(cut[i], 0) << "pixel " << i << " in the gap";
+        } else {
+            EXPECT_EQ(cut[i], whole[i]) << "pixel " << i << " at y = " << y;
+        }
+        shadowed[where] += whole[i] != 0;
+    }
+    EXPECT_GT(shadowed[0], 20);
+    EXPECT_GT(shadowed[1], 50);
+    EXPECT_GT(shadowed[2], 50);
+}
+
 INSTANTIATE_TEST_SUITE_P(Casters, CappedVolumeTest,
                          // Three units from a box's middle and from the ring, against the light.
                          ::testing::Values(Caster{"TwoBoxes", TwoBoxes, 2, Vec3(-3.4f, 2, -0.6f)},
