@@ -40,6 +40,21 @@ void DrawReceiver(float half) {
     glEnd();
 }
 
+// Cleared buffers and a 60-degree perspective, for receivers whose depths the walls meet.
+void BeginReceivers(GLenum depthFunction) {
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(depthFunction);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 // Walls drawn from here on change only the stencil, and culling picks the side counted.
 void BeginCountingWalls() {
     glEnable(GL_CULL_FACE);
@@ -171,17 +186,7 @@ TEST_P(CappedVolumeTest, CountMatchesRayCastFromOutsideAndInside) {
     const Eye eyes[] = {{"outside", Vec3(0, 14, 0.1f)}, {"inside", GetParam().inside}};
     for (const Eye& eye : eyes) {
         SCOPED_TRACE(eye.name);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_STENCIL_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60, 1, 0.1, 100);
-        glMatrixMode(GL_MODELVIEW);
+        BeginReceivers(GL_LESS);
         auto view = [&] {
             glLoadIdentity();
             gluLookAt(eye.at.x, eye.at.y, eye.at.z, eye.at.x, 0, eye.at.z, 0, 0, -1);
@@ -239,17 +244,7 @@ TEST_P(CappedVolumeTest, CutOpenWallsCountLikeTheWholeVolumeOutsideTheGaps) {
     const Mesh::Gap gaps[2] = {{{0, 1, 0, -3.3f}, {0, 1, 0, -2.5f}},
                                {{0, 1, 0, -1.6f}, {0, 1, 0, -0.4f}}};
     auto count = [&](std::size_t gapCount, testsupport::SurfacePoints* surface) {
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_STENCIL_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60, 1, 0.1, 100);
-        glMatrixMode(GL_MODELVIEW);
+        BeginReceivers(GL_LEQUAL);
         auto view = [] {
             glLoadIdentity();
             gluLookAt(0, 14, 0.1f, 0, 0, 0.1f, 0, 0, -1);
