@@ -67,14 +67,22 @@ float Facing(const Vec3& lightVector, const Vec3& normal) {
     return lightVector.x * normal.x + lightVector.y * normal.y + lightVector.z * normal.z;
 }
 
-// Each face is classed once: bit 0 when turned away from the light (d > 0), bit 1 when turned to
-// it (d < 0), neither when edge-on. A byte per face keeps the classes in cache even for a
-// million faces, so the edge pass is one stream over the edges.
+// Each face is classed once: kTurnedTo when turned to the light (d < 0), else 0. A byte per
+// face keeps the classes in cache even for a million faces, so the edge pass is one stream over
+// the edges.
+//
+// Volumes split the faces in two, those turned to the light and all the others: an edge-on
+// face, or one of no area (normal (0, 0, 0)), goes with the faces turned away. With a third
+// class between them an outline would break wherever such a face lies on it, and the volume
+// would leak there.
 //
 // The edges may be older than the faces (a producer replaced the faces without rebuilding the
-// topology): the classes run on to edgeFaces, and faces that are gone get the edge-on class,
-// so their edges are never on the silhouette and no class is read out of range.
+// topology): the classes run on to edgeFaces, and faces that are gone get a class of their
+// own, so their edges are never walls and no class is read out of range.
 // Inlined: called out of line, the search over a million edges took a fifth longer.
+constexpr unsigned kTurnedTo = 1u;
+constexpr unsigned kGone = 2u;
+
 [[gnu::always_inline]] inline const std::uint8_t* ClassFaces(
     const Vec3& l, const std::vector<Vec3>& faceNormals, std::size_t faceTotal,
     std::size_t edgeFaces) {
@@ -85,10 +93,15 @@ float Facing(const Vec3& lightVector, const Vec3& normal) {
     const Vec3* const normals = faceNormals.data();
     for (std::size_t f = 0; f < faceTotal; ++f) {
         const float d = Facing(l, normals[f]);
-        classes[f] = static_cast<std::uint8_t>((d > 0.0f) | ((d < 0.0f) << 1));
+        classes[f] = static_cast<std::uint8_t>(d < 0.0f ? kTurnedTo : 0u);
     }
-    for (std::size_t f = faceTotal; f < classTotal; ++f) classes[f] = 0;
+    for (std::size_t f = faceTotal; f < classTotal; ++f) classes[f] = kGone;
     return classes;
+}
+
+// Whether the edge between faces of classes c0 and c1 bounds the part turned to the light.
+inline bool OnTheOutline(unsigned c0, unsigned c1) {
+    return ((c0 | c1) & kGone) == 0 && ((c0 ^ c1) & kTurnedTo) != 0;
 }
 
 // How far along the light l a corner p runs to pass the plane: a hair beyond it, so that a
@@ -100,9 +113,6 @@ float ReachToPlane(const Vec3& p, const Vec3& l, const float plane[4], float len
     const float above = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
     return std::clamp(above / -approach * 1.001f + 1e-3f, 0.0f, length);
 }
-
-constexpr unsigned kTurnedAway = 1u;
-constexpr unsigned kTurnedTo = 2u;
 
 // Inside glBegin(GL_QUADS): walls as quads near(A), near(B), far(B), far(A), one per entry;
 // entries naming a vertex outside the array are skipped.
@@ -343,16 +353,14 @@ void Mesh::FindSilhouette(Light& light) {
     const Vec3 l = LightVectorInMeshFrame(matrix, light);
     const std::uint8_t* const classes = ClassFaces(l, faceNormals, faces.size(), edgesFaceCount);
 
-    // An edge is on the silhouette when its two classes are 1 and 2 (signs, not the product,
-    // which a float can flush to zero).
     Edge* const out = silhouette.data();
     std::uint32_t count = 0;
     for (const Edge& e : edges) {
         const unsigned c0 = classes[e.face0];
-        if ((c0 ^ classes[e.face1]) != (kTurnedAway | kTurnedTo)) continue;
-        // The edge keeps the direction it has in the face turned away from the light, which
+        if (!OnTheOutline(c0, classes[e.face1])) continue;
+        // The edge keeps the direction it has in the face not turned to the light, which
         // makes every quad face out of the volume.
-        const bool keep = c0 == kTurnedAway;
+        const bool keep = (c0 & kTurnedTo) == 0;
         out[count].vertex0 = keep ? e.vertex0 : e.vertex1;
         out[count].vertex1 = keep ? e.vertex1 : e.vertex0;
         ++count;
@@ -386,8 +394,8 @@ void Mesh::FindShadowCaps(Light& light) {
     if (capWalls.size() < edges.size()) capWalls.resize(edges.size());
     std::uint32_t wallCount = 0;
     for (const Edge& e : edges) {
+        if (!OnTheOutline(classes[e.face0], classes[e.face1])) continue;
         const bool capped0 = classes[e.face0] == kTurnedTo;
-        if (capped0 == (classes[e.face1] == kTurnedTo)) continue;
         // As in the face outside the cap: the wall then faces out of the volume, like the
         // silhouette's quads.
         capWalls[wallCount].vertex0 = capped0 ? e.vertex1 : e.vertex0;

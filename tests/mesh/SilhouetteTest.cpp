@@ -59,7 +59,9 @@ struct BoxCase {
 };
 
 // The 8-corner box: lit along a diagonal its outline is a hexagon of box edges; lit along an
-// axis its four sides are edge-on and nothing is a silhouette edge.
+// axis its four sides are edge-on, and the outline is the rim of the side turned to the light
+// (edge-on faces go with the faces turned away, so the outline stays closed and the box still
+// casts its shadow).
 TEST_F(SilhouetteTest, BoxSilhouetteByDirection) {
     Mesh box;
     box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
@@ -69,7 +71,7 @@ TEST_F(SilhouetteTest, BoxSilhouetteByDirection) {
     }
     for (const Vec3& axis : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 1, 0), Vec3(0, -1, 0),
                              Vec3(0, 0, 1), Vec3(0, 0, -1)}) {
-        cases.push_back({axis, 0});
+        cases.push_back({axis, 4});
     }
 
     for (const BoxCase& c : cases) {
@@ -80,17 +82,20 @@ TEST_F(SilhouetteTest, BoxSilhouetteByDirection) {
         ASSERT_EQ(box.silhouetteCount, c.edges);
         const std::set<DirectedEdge> forward = SilhouetteOf(box);
 
-        // Each edge runs as in the face turned away from the light, and together they close
-        // into one loop: every corner on it starts one edge and ends one.
+        // Each edge runs as in a face not turned to the light and against a face turned to it,
+        // and together they close into one loop: every corner on it starts one edge and ends
+        // one.
         std::multiset<std::uint32_t> starts, ends;
         for (const auto& [a, b] : forward) {
-            bool inUnlitFace = false;
+            bool inUnlitFace = false, againstLitFace = false;
             for (std::size_t f = 0; f < box.faces.size(); ++f) {
                 const Vec3& n = box.faceNormals[f];
                 const float d = n.x * c.travel.x + n.y * c.travel.y + n.z * c.travel.z;
-                inUnlitFace = inUnlitFace || (d > 0 && RunsInFace(box.faces[f], a, b));
+                inUnlitFace = inUnlitFace || (d >= 0 && RunsInFace(box.faces[f], a, b));
+                againstLitFace = againstLitFace || (d < 0 && RunsInFace(box.faces[f], b, a));
             }
             EXPECT_TRUE(inUnlitFace) << a << " -> " << b;
+            EXPECT_TRUE(againstLitFace) << a << " -> " << b;
             starts.insert(a);
             ends.insert(b);
         }
@@ -101,7 +106,8 @@ TEST_F(SilhouetteTest, BoxSilhouetteByDirection) {
         const auto quads = CapturePolygons(GL_3D, [&] { box.DrawShadowVolume(15); });
         EXPECT_EQ(quads.size(), 2 * c.edges);
 
-        // Light from the other side: the same edges, each reversed.
+        // Light from the other side, where no face is edge-on: the same edges, each reversed.
+        if (c.edges != 6) continue;
         Light reversed = TravellingAlong(-c.travel.x, -c.travel.y, -c.travel.z);
         box.FindSilhouette(reversed);
         std::set<DirectedEdge> flipped;

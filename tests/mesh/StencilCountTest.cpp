@@ -294,4 +294,133 @@ INSTANTIATE_TEST_SUITE_P(Casters, CappedVolumeTest,
                                            Caster{"Torus", RaisedTorus, 2, Vec3(1.1f, 2, -0.6f)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Closed casters with faces that are neither turned to the light nor away from it: a box lit
+// straight down (four sides edge-on), one lit along a diagonal of its sides (two sides
+// edge-on), and boxes with a face of no area on their outline (a sliver that closes a split
+// edge, its normal (0, 0, 0); a face whose corners weld into a line). Each outline must stay
+// closed, so that depth-pass walls and the closed depth-fail volume both count what the ray
+// cast finds, and none of these faces may open the mesh.
+struct EdgeOnCase {
+    const char* name;
+    Vec3 travel;
+    void (*make)(Mesh& mesh, const Vec3& travel);
+};
+void PrintTo(const EdgeOnCase& c, std::ostream* os) { *os << c.name; }
+
+void RaisedBox(Mesh& mesh, const Vec3&) { mesh.CreateBox(Vec3(0, 3.5f, 0), 2, 2, 2); }
+
+// Splits the box's first outline edge a -> b at its middle m in the face that runs it (a, b,
+// c becomes (a, m, c) and (m, b, c)) and closes the split with the sliver (a, b, m).
+void BoxWithSliver(Mesh& mesh, const Vec3& travel) {
+    RaisedBox(mesh, travel);
+    Light light;
+    light.SetPosition(-travel.x, -travel.y, -travel.z, false);
+    mesh.FindSilhouette(light);
+    ASSERT_GT(mesh.silhouetteCount, 0u);
+    const std::uint32_t a = mesh.silhouette[0].vertex0, b = mesh.silhouette[0].vertex1;
+    const Vec3& pa = mesh.vertices[a].position;
+    const Vec3& pb = mesh.vertices[b].position;
+    Vertex middle = mesh.vertices[a];
+    middle.position = Vec3(0.5f * (pa.x + pb.x), 0.5f * (pa.y + pb.y), 0.5f * (pa.z + pb.z));
+    const auto m = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.vertices.push_back(middle);
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        const Face face = mesh.faces[f];
+        const std::uint32_t v[3] = {face.vertex0, face.vertex1, face.vertex2};
+        for (int i = 0; i < 3; ++i) {
+            if (v[i] != a || v[(i + 1) % 3] != b) continue;
+            const std::uint32_t c = v[(i + 2) % 3];
+            mesh.faces[f] = Face{a, m, c};
+            mesh.faces.push_back(Face{m, b, c});
+            mesh.faceNormals.push_back(mesh.faceNormals[f]);
+            mesh.faces.push_back(Face{a, b, m});
+            mesh.faceNormals.push_back(Vec3(0, 0, 0));
+            mesh.BuildTopology();
+            return;
+        }
+    }
+    FAIL() << "no face runs the outline edge";
+}
+
+// A corner of one face moved onto a copy of its neighbour corner: welded, the face is a line.
+void BoxWithFlatFace(Mesh& mesh, const Vec3& travel) {
+    RaisedBox(mesh, travel);
+    const Face f = mesh.faces[0];
+    Vertex copy = mesh.vertices[f.vertex1];
+    mesh.vertices.push_back(copy);
+    mesh.faces.push_back(
+        Face{f.vertex0, f.vertex1, static_cast<std::uint32_t>(mesh.vertices.size() - 1)});
+    mesh.faceNormals.push_back(Vec3(0, 0, 0));
+}
+
+class EdgeOnFaceTest : public GLTest, public ::testing::WithParamInterface<EdgeOnCase> {
+protected:
+    EdgeOnFaceTest() : GLTest(160, 160) {}
+};
+
+TEST_P(EdgeOnFaceTest, OutlineStaysClosedInBothMethods) {
+    const EdgeOnCase& c = GetParam();
+    Mesh caster;
+    c.make(caster, c.travel);
+    EXPECT_TRUE(caster.BuildWeldedTopology().ClosedAndConsistent());
+    Light light;
+    light.SetPosition(-c.travel.x, -c.travel.y, -c.travel.z, false);
+    light.Apply();
+    caster.FindSilhouette(light);
+    caster.FindShadowCaps(light);
+    EXPECT_EQ(caster.silhouetteCount, caster.capWallCount);
+
+    const testsupport::Occluder occluder = testsupport::MakeOccluder(caster);
+    const float floor[4] = {0, 1, 0, 0.5f};  // y = -0.5, below the receiver
+    for (bool depthFail : {false, true}) {
+        SCOPED_TRACE(depthFail ? "depth-fail" : "depth-pass");
+        BeginReceivers(depthFail ? GL_LESS : GL_LEQUAL);
+        // From above and aside, under the box's bottom onto the whole of its shadow.
+        auto view = [] {
+            glLoadIdentity();
+            gluLookAt(7, 9, 7, 0.5f, 0, 0, 0, 1, 0);
+        };
+        view();
+        DrawReceiver(40);
+        caster.Draw();  // hides what lies behind it, as in a scene
+        testsupport::SurfacePoints surface = testsupport::UnprojectCurrentDepth();
+        for (std::size_t i = 0; i < surface.valid.size(); ++i) {  // the receiver's pixels
+            surface.valid[i] = surface.valid[i] && surface.points[i].y < 0.01f;
+        }
+        BeginCountingWalls();
+        for (bool up : {true, false}) {
+            // Depth-pass counts front faces up where they pass; depth-fail back faces where
+            // they fail.
+            glCullFace(up != depthFail ? GL_BACK : GL_FRONT);
+            const GLenum op = up ? GL_INCR : GL_DECR;
+            glStencilOp(GL_KEEP, depthFail ? op : GL_KEEP, depthFail ? GL_KEEP : op);
+            view();
+            if (depthFail) {
+                caster.DrawCappedShadowVolumeToPlane(floor);
+            } else {
+                caster.DrawShadowVolume(15);
+            }
+        }
+        const std::vector<std::uint8_t> stencil = ReadStencil();
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_STENCIL_TEST);
+
+        const std::vector<std::uint8_t> expected =
+            testsupport::ShadowMask(surface, light.GetPosition(), {&occluder});
+        const testsupport::MaskAgreement agreement =
+            testsupport::CompareMasks(stencil, expected, surface);
+        EXPECT_GT(agreement.shadowedCompared, 200) << "the shadow should cover a fair area";
+        EXPECT_GE(agreement.ShadowedFraction(), 0.99);
+        EXPECT_GE(agreement.LitFraction(), 0.99);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casters, EdgeOnFaceTest,
+    ::testing::Values(EdgeOnCase{"LitStraightDown", Vec3(0, -1, 0), RaisedBox},
+                      EdgeOnCase{"LitAlongASideDiagonal", Vec3(0.6f, -1, 0), RaisedBox},
+                      EdgeOnCase{"SliverOnTheOutline", Vec3(0.3f, -1, 0.2f), BoxWithSliver},
+                      EdgeOnCase{"FaceWeldedFlat", Vec3(0.3f, -1, 0.2f), BoxWithFlatFace}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -67,8 +67,16 @@ struct MaskAgreement {
     int shadowedAgreeing = 0;
 
     double Fraction() const { return compared == 0 ? 0.0 : double(agreeing) / compared; }
+    // The shadowed pixels the rendered mask marks (recall): lit pixels, which are most of a
+    // view, cannot hide a shadow that is missing.
     double ShadowedFraction() const {
         return shadowedCompared == 0 ? 0.0 : double(shadowedAgreeing) / shadowedCompared;
+    }
+    // The lit pixels it leaves lit.
+    int LitCompared() const { return compared - shadowedCompared; }
+    double LitFraction() const {
+        const int lit = LitCompared();
+        return lit == 0 ? 0.0 : double(agreeing - shadowedAgreeing) / lit;
     }
 };
 
