@@ -45,6 +45,7 @@ struct CasterState {
     Vec3 worldHighest;
     Vec3 travel;
     bool nearTouches = false;
+    bool eyeSeesTheEnd = false;
     bool depthFail = false;
     // For the faster frames: the box that holds every point the count can mark, whether any
     // of it shows, and the window rectangle its volume is drawn within.
@@ -97,9 +98,31 @@ void WarnNoDepthClamping() {
                  "the eye is inside one\n");
 }
 
-// A count that is right: depth-fail, or depth-pass with the near plane outside the volume.
-// Only then is it 0 wherever the volume cannot reach.
-bool Trusted(const CasterState& state) { return state.depthFail || !state.nearTouches; }
+// A count that is right: depth-fail, or depth-pass with the near plane outside the volume and
+// the eye looking at no point through the open end of the walls. Only then is it 0 wherever
+// the volume cannot reach.
+bool Trusted(const CasterState& state) {
+    return state.depthFail || (!state.nearTouches && !state.eyeSeesTheEnd);
+}
+
+// Where its depth-pass walls end, a volume is open: a segment from the eye that crosses the end
+// enters or leaves the volume without crossing a wall, and its count is lost (from below the
+// ground, the casters' own shadowed undersides would read lit). The walls end below the floor
+// when the light brings every one of them down to it within their length, and then only an eye
+// on or under the floor can look through their ends: everything drawn lies above it.
+// Otherwise they end `kVolumeLength` along the light from their corners, and an eye short of
+// every end cannot either (a point beyond the ends lies beyond the volume's reach).
+bool EyeMaySeeTheEnd(const Vec3& eye, const CasterState& state) {
+    const Vec3& l = state.travel;
+    const float drop = state.worldHighest.y - sceneFloor;
+    if (l.y < 0.0f && drop / -l.y * 1.001f + 1e-3f < kVolumeLength)
+        return eye.y < sceneFloor + 1e-3f;
+    // The box's corner that lies least far along the light starts the shortest reach.
+    const float nearest = (l.x > 0 ? state.worldLowest.x : state.worldHighest.x) * l.x +
+                          (l.y > 0 ? state.worldLowest.y : state.worldHighest.y) * l.y +
+                          (l.z > 0 ? state.worldLowest.z : state.worldHighest.z) * l.z;
+    return eye.x * l.x + eye.y * l.y + eye.z * l.z > nearest + 0.999f * kVolumeLength;
+}
 
 // The caster's depth-pass walls may leave out a stretch of height between it and the floor
 // where nothing in view can be darkened (Mesh::Gap): the largest one, when the wall it saves
@@ -145,6 +168,7 @@ void ChooseMethods() {
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     const float* view = activeCamera->GetMatrix();
     const NearRectangle near = NearRectangleOf(view, projection);
+    const Vec3 eye = EyeOf(view);
     const float farDistance = projection[14] / (projection[10] + 1.0f);
     const Vec3 towards = sceneLight.GetPosition();
     const Vec3 travel(-towards.x, -towards.y, -towards.z);
@@ -160,8 +184,10 @@ void ChooseMethods() {
         state.travel = travel;
         state.nearTouches =
             SweptBoxMayTouch(state.worldLowest, state.worldHighest, travel, kVolumeLength, near);
-        bool fail = shadowMethod == ShadowMethod::DepthFail ||
-                    (shadowMethod == ShadowMethod::Automatic && state.nearTouches);
+        state.eyeSeesTheEnd = EyeMaySeeTheEnd(eye, state);
+        bool fail =
+            shadowMethod == ShadowMethod::DepthFail ||
+            (shadowMethod == ShadowMethod::Automatic && (state.nearTouches || state.eyeSeesTheEnd));
         if (fail && !depthClamping) {
             WarnNoDepthClamping();
             fail = false;
@@ -183,9 +209,8 @@ void ChooseMethods() {
         if (fail && travel.y < 0.0f) {
             // The walls run a hair past the floor (see ReachToPlane): sweep a little further.
             const float down = (state.worldHighest.y - sceneFloor) / -travel.y * 1.002f + 0.02f;
-            state.beforeFarPlane =
-                FarthestDepth(view, state.worldLowest, state.worldHighest, travel, down) <
-                0.999f * farDistance;
+            state.beforeFarPlane = FarthestDepth(view, state.worldLowest, state.worldHighest,
+                                                 travel, down) < 0.999f * farDistance;
         }
         state.gapCount = 0;
         if (!referenceFrames && Trusted(state)) {
@@ -283,8 +308,7 @@ void CountPass(bool depthFail, Casters which, GLenum culled, GLenum operation) {
 }  // namespace
 
 bool SingleStencilPassAvailable() {
-    return GLVersionAtLeast(2, 0) &&
-           platform::GetGLProcAddress("glStencilOpSeparate") != nullptr;
+    return GLVersionAtLeast(2, 0) && platform::GetGLProcAddress("glStencilOpSeparate") != nullptr;
 }
 
 void LoadShadowEntryPoints() {

@@ -19,21 +19,33 @@ V Cross(const V& a, const V& b) {
 }
 double Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// The rows of the rotation are the eye's axes in the world; the eye is -R^T t.
+V EyeInWorld(const float view[16]) {
+    const V right{view[0], view[4], view[8]};
+    const V up{view[1], view[5], view[9]};
+    const V back{view[2], view[6], view[10]};
+    const V t{view[12], view[13], view[14]};
+    return {-(right.x * t.x + up.x * t.y + back.x * t.z),
+            -(right.y * t.x + up.y * t.y + back.y * t.z),
+            -(right.z * t.x + up.z * t.y + back.z * t.z)};
+}
+
 }  // namespace
+
+Vec3 EyeOf(const float view[16]) {
+    const V eye = EyeInWorld(view);
+    return Vec3(float(eye.x), float(eye.y), float(eye.z));
+}
 
 NearRectangle NearRectangleOf(const float view[16], const float projection[16]) {
     // Eye-space near plane: z = -n with n = P14 / (P10 - 1); half sides n / P0 and n / P5.
     const double n = projection[14] / (projection[10] - 1.0);
     const double halfWidth = n / projection[0];
     const double halfHeight = n / projection[5];
-    // The rows of the rotation are the eye's axes in the world; the eye is -R^T t.
     const V right{view[0], view[4], view[8]};
     const V up{view[1], view[5], view[9]};
     const V back{view[2], view[6], view[10]};
-    const V t{view[12], view[13], view[14]};
-    const V eye{-(right.x * t.x + up.x * t.y + back.x * t.z),
-                -(right.y * t.x + up.y * t.y + back.y * t.z),
-                -(right.z * t.x + up.z * t.y + back.z * t.z)};
+    const V eye = EyeInWorld(view);
     NearRectangle near;
     near.centre.Set(float(eye.x - n * back.x), float(eye.y - n * back.y),
                     float(eye.z - n * back.z));
@@ -156,8 +168,8 @@ bool SweptBoxMeetsBox(const Vec3& lowest, const Vec3& highest, const Vec3& trave
     auto separates = [&](const V& axis) {
         if (Dot(axis, axis) < 1e-18) return false;
         const double s = Dot(axis, sweep);
-        const double a = std::fabs(axis.x) * half.x + std::fabs(axis.y) * half.y +
-                         std::fabs(axis.z) * half.z;
+        const double a =
+            std::fabs(axis.x) * half.x + std::fabs(axis.y) * half.y + std::fabs(axis.z) * half.z;
         const double b = std::fabs(axis.x) * otherHalf.x + std::fabs(axis.y) * otherHalf.y +
                          std::fabs(axis.z) * otherHalf.z;
         const double low = Dot(axis, centre) - a + std::min(0.0, s);

@@ -19,9 +19,13 @@ struct NearRectangle {
 // projection, both column-major as OpenGL keeps them.
 NearRectangle NearRectangleOf(const float view[16], const float projection[16]);
 
+// The eye's world position for a viewing matrix (world to eye, rotation and translation):
+// -R^T t.
+Vec3 EyeOf(const float view[16]);
+
 // The world-space box of a mesh's local bounds taken through its matrix (all eight corners).
-void WorldBounds(const float matrix[16], const Vec3& lowest, const Vec3& highest,
-                 Vec3& worldLowest, Vec3& worldHighest);
+void WorldBounds(const float matrix[16], const Vec3& lowest, const Vec3& highest, Vec3& worldLowest,
+                 Vec3& worldHighest);
 
 // Whether the box [lowest, highest], swept `length` units along the unit vector `travel`,
 // may touch the rectangle (separating axes; a margin of a thousandth of the box's size).

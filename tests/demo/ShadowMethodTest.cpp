@@ -286,4 +286,41 @@ TEST_F(DemoTest, WithoutDepthClampingEveryCasterIsCountedDepthPass) {
     EXPECT_EQ(said.find("cannot clamp depth"), said.rfind("cannot clamp depth")) << said;
 }
 
+// Looks from `eye` at `target`.
+void LookAt(const Vec3& eye, const Vec3& target) {
+    const Vec3 d(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    const double length = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    const double pitch = -std::asin(d.y / length) * kDegrees;
+    const double yaw = std::atan2(d.x, -d.z) * kDegrees;
+    PlaceFreeCamera(eye.x, eye.y, eye.z, float(yaw), float(pitch));
+}
+
+// Under the ground, whose faces turn away from here and are not drawn, looking up at the
+// casters' undersides: the segment from the eye to a point in a volume enters it where its
+// depth-pass walls end, below the ground or 15 units along the light, crossing no wall. Each
+// caster is counted depth-fail then, and the casters' own pixels agree with the ray cast.
+TEST_F(DemoTest, FromBelowTheGroundTheCastersOwnShadowsAreCounted) {
+    renderOptions.shadows = true;
+    clearMask |= GL_STENCIL_BUFFER_BIT;
+    for (const Vec3& eye : {Vec3(-12, -10, -8), Vec3(-10, -10, -8), Vec3(3, -7, 4)}) {
+        LookAt(eye, Vec3(-0.4f, 1.2f, 0));
+        for (bool reference : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "eye " << eye.x << " " << eye.y << " " << eye.z
+                                              << (reference ? ", reference" : ", faster"));
+            referenceFrames = reference;
+            const std::vector<std::uint8_t> stencil =
+                CountedStencil(ShadowMethod::Automatic, StencilPasses::Automatic);
+            referenceFrames = false;
+            EXPECT_EQ(shadowCount.depthFailCasters, 2);
+            const demotest::ShadowCheck check =
+                demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh}, false);
+            EXPECT_GT(check.agreement.shadowedCompared, 200) << "the undersides must be in view";
+            EXPECT_GE(check.agreement.ShadowedFraction(), 0.99)
+                << check.agreement.shadowedAgreeing << " of " << check.agreement.shadowedCompared;
+            EXPECT_GE(check.agreement.LitFraction(), 0.99);
+        }
+    }
+}
+
 }  // namespace

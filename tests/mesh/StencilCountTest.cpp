@@ -9,8 +9,8 @@
 
 #include "mesh/Mesh.h"
 #include "scene/Light.h"
-#include "tests/support/GLTest.h"
 #include "tests/mesh/Torus.h"
+#include "tests/support/GLTest.h"
 #include "tests/support/RayCast.h"
 
 namespace {
@@ -251,7 +251,7 @@ TEST_P(CappedVolumeTest, CutOpenWallsCountLikeTheWholeVolumeOutsideTheGaps) {
         };
         view();
         DrawReceiver(40);
-        DrawPlate(2.9f, -4.5f, -1, -2.5f, 2.5f);  // inside the upper gap
+        DrawPlate(2.9f, -4.5f, -1, -2.5f, 2.5f);   // inside the upper gap
         DrawPlate(2.0f, 0.5f, 4.5f, -2.5f, 3.5f);  // between the gaps
         if (surface != nullptr) *surface = testsupport::UnprojectCurrentDepth();
         BeginCountingWalls();
