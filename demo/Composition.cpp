@@ -159,6 +159,7 @@ void AddFighterRow(int count) {
     for (int i = 1; i <= count; ++i) {
         auto copy = std::make_unique<Mesh>(fighterMesh);
         for (Vertex& v : copy->vertices) v.position.x += 5.0f * float(i);
+        copy->MarkChanged();
         scene.AddMesh(copy.get());
         shadowCasters.push_back(copy.get());
         copies.push_back(std::move(copy));

@@ -44,9 +44,7 @@ void ThroughCamera() {
 // hidden frame show those of the light as it is now.
 void CurrentSilhouettes() {
     silhouettesUsedThisFrame = true;
-    if (!volumesDirty) return;
-    volumesDirty = false;
-    FindShadowSilhouettes();
+    UpdateShadowSilhouettes();
 }
 
 // A hidden scene is counted nowhere: lay down its depths without colour and count against them

@@ -112,10 +112,7 @@ void DrawShadowedSceneFast() {
 }
 
 void DrawShadowedScene() {
-    if (volumesDirty) {
-        volumesDirty = false;
-        FindShadowSilhouettes();  // the fighter's, then the box's
-    }
+    UpdateShadowSilhouettes();  // the fighter's, then the box's
     if (referenceFrames) {
         DrawShadowedSceneLiterally();
     } else {
@@ -154,7 +151,7 @@ void RenderFrame() {
     // and writing back every pixel, while the two together are one fill.
     const bool stencilAlong = !referenceFrames && stencilMask != 0;
     glClear(stencilAlong && (clearMask & GL_DEPTH_BUFFER_BIT) ? clearMask | GL_STENCIL_BUFFER_BIT
-                                                               : clearMask);
+                                                              : clearMask);
     // Before the scene is composed (a bare window) a frame is only cleared.
     if (activeCamera == nullptr) return;
     assert(scene.camera == activeCamera);

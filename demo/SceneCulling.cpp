@@ -22,9 +22,7 @@ struct MeshRuns {
     std::vector<unsigned char> litByDiffuse;
     Vec3 litTowards;
     Matrix4 litMatrix;
-    const Vertex* litVertices = nullptr;
-    std::size_t litVertexTotal = 0;
-    std::size_t litFaceTotal = 0;
+    std::uint64_t litChanges = 0;
     bool litKnown = false;
 };
 std::vector<MeshRuns> runs;  // one for each mesh of the scene, in the scene's order
@@ -47,16 +45,12 @@ const std::vector<unsigned char>& LitByDiffuse(MeshRuns& r, const Mesh& mesh, Li
     const Vec3 towards = light.GetPosition();
     const bool same = r.litKnown && towards.x == r.litTowards.x && towards.y == r.litTowards.y &&
                       towards.z == r.litTowards.z && SameMatrix(mesh.matrix, r.litMatrix) &&
-                      mesh.vertices.data() == r.litVertices &&
-                      mesh.vertices.size() == r.litVertexTotal &&
-                      mesh.faces.size() == r.litFaceTotal && !light.positional;
+                      mesh.Changes() == r.litChanges && !light.positional;
     if (!same) {
         mesh.FindFacesLitByDiffuse(light, r.litByDiffuse);
         r.litTowards = towards;
         r.litMatrix = mesh.matrix;
-        r.litVertices = mesh.vertices.data();
-        r.litVertexTotal = mesh.vertices.size();
-        r.litFaceTotal = mesh.faces.size();
+        r.litChanges = mesh.Changes();
         r.litKnown = true;
     }
     return r.litByDiffuse;
@@ -78,7 +72,7 @@ void BeginCulledFrame() {
         const Mesh& mesh = *scene.meshes[m];
         if (r.mesh != &mesh) {
             r.mesh = &mesh;
-            r.chunks.Invalidate();
+            r.litKnown = false;
         }
         r.chunks.Update(mesh);
         const std::size_t n = r.chunks.Count();
@@ -124,9 +118,9 @@ void DrawSceneCulled(const CulledPass& pass) {
                 if (!chosen[c]) continue;
                 bool meets = false;
                 for (const ShadowReach& box : *reach) {
-                    meets = meets || SweptBoxMeetsBox(box.lowest, box.highest, box.travel,
-                                                      box.length, r.worldLowest[c],
-                                                      r.worldHighest[c]);
+                    meets =
+                        meets || SweptBoxMeetsBox(box.lowest, box.highest, box.travel, box.length,
+                                                  r.worldLowest[c], r.worldHighest[c]);
                 }
                 chosen[c] = meets;
             }
@@ -145,8 +139,7 @@ void DrawSceneCulled(const CulledPass& pass) {
     }
 }
 
-bool ReachRectangle(const ShadowReach& reach, int rectangle[4],
-                    std::vector<HeightRange>* heights) {
+bool ReachRectangle(const ShadowReach& reach, int rectangle[4], std::vector<HeightRange>* heights) {
     if (heights != nullptr) heights->clear();
     bool any = false, behindEye = false;
     int x0 = viewportWidth, y0 = viewportHeight, x1 = 0, y1 = 0;

@@ -36,6 +36,10 @@ StencilOpSeparateProc stencilOpSeparate = nullptr;
 // is when a scene would have changed them too), whether its caps are older than its silhouette,
 // and this frame's method.
 struct CasterState {
+    // What the latest search was for: a caster moved or changed since is searched again.
+    Matrix4 searchedMatrix;
+    std::uint64_t searchedChanges = 0;
+    bool searched = false;
     Vec3 lowest;  // in the mesh's frame
     Vec3 highest;
     bool boundsKnown = false;
@@ -64,9 +68,55 @@ struct CasterState {
 };
 std::vector<CasterState> casterStates;
 
-// The lowest point of everything the scene draws (found with the silhouettes): depth-pass walls
-// of the faster frames end just below it instead of 15 units out.
+// The lowest point of everything the scene draws: depth-pass walls of the faster frames end just
+// below it instead of 15 units out. Each mesh's own bounds are found again after it changed.
 float sceneFloor = 0.0f;
+struct MeshBounds {
+    const Mesh* mesh = nullptr;
+    std::uint64_t changes = 0;
+    Vec3 lowest;
+    Vec3 highest;
+};
+std::vector<MeshBounds> sceneBounds;
+
+void FindSceneFloor() {
+    sceneBounds.resize(scene.meshes.size());
+    bool first = true;
+    for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
+        const Mesh& mesh = *scene.meshes[m];
+        MeshBounds& b = sceneBounds[m];
+        if (b.mesh != &mesh || b.changes != mesh.Changes()) {
+            mesh.Bounds(b.lowest, b.highest);
+            b.mesh = &mesh;
+            b.changes = mesh.Changes();
+        }
+        if (mesh.vertices.empty()) continue;
+        Vec3 worldLow, worldHigh;
+        WorldBounds(mesh.matrix.Data(), b.lowest, b.highest, worldLow, worldHigh);
+        sceneFloor = first ? worldLow.y : std::min(sceneFloor, worldLow.y);
+        first = false;
+    }
+}
+
+bool SameMatrix(const Matrix4& a, const Matrix4& b) {
+    for (int i = 0; i < 16; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+// An open caster's silhouette serves only the views and the statistics.
+void SearchCaster(std::size_t i) {
+    Mesh& mesh = *shadowCasters[i];
+    CasterState& state = casterStates[i];
+    mesh.FindSilhouette(sceneLight);
+    if (mesh.open) mesh.FindFaceVolumes(sceneLight);
+    state.capsStale = true;
+    state.boundsKnown = false;
+    state.searchedMatrix = mesh.matrix;
+    state.searchedChanges = mesh.Changes();
+    state.searched = true;
+}
 
 bool GLVersionAtLeast(int major, int minor) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -324,23 +374,27 @@ void LoadShadowEntryPoints() {
 }
 
 void FindShadowSilhouettes() {
-    bool first = true;
-    for (const Mesh* mesh : scene.meshes) {
-        if (mesh->vertices.empty()) continue;
-        Vec3 low, high, worldLow, worldHigh;
-        mesh->Bounds(low, high);
-        WorldBounds(mesh->matrix.Data(), low, high, worldLow, worldHigh);
-        sceneFloor = first ? worldLow.y : std::min(sceneFloor, worldLow.y);
-        first = false;
+    casterStates.resize(shadowCasters.size());
+    for (std::size_t i = 0; i < shadowCasters.size(); ++i) SearchCaster(i);
+    FindSceneFloor();
+}
+
+void UpdateShadowSilhouettes() {
+    if (volumesDirty) {
+        volumesDirty = false;
+        FindShadowSilhouettes();
+        return;
     }
     casterStates.resize(shadowCasters.size());
     for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
-        // An open caster's silhouette serves only the views and the statistics.
-        shadowCasters[i]->FindSilhouette(sceneLight);
-        if (shadowCasters[i]->open) shadowCasters[i]->FindFaceVolumes(sceneLight);
-        casterStates[i].capsStale = true;
-        casterStates[i].boundsKnown = false;
+        const Mesh& mesh = *shadowCasters[i];
+        const CasterState& state = casterStates[i];
+        if (!state.searched || state.searchedChanges != mesh.Changes() ||
+            !SameMatrix(state.searchedMatrix, mesh.matrix)) {
+            SearchCaster(i);
+        }
     }
+    FindSceneFloor();
 }
 
 void CountShadowVolumes() {

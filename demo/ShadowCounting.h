@@ -67,6 +67,10 @@ void LoadShadowEntryPoints();
 // open caster's face volumes too), and its caps and bounds will be found again when next
 // needed.
 void FindShadowSilhouettes();
+// Before the volumes are drawn or shown: FindShadowSilhouettes when volumesDirty is set (and
+// clears it); otherwise the search again for each caster that moved (its matrix) or changed
+// (Mesh::Changes) since its last one. Also finds the scene's floor again.
+void UpdateShadowSilhouettes();
 // Chooses each caster's method for this frame's view and counts every volume into the stencil
 // buffer through activeCamera. The caller has set the stencil test, the colour and depth write
 // masks and switched lighting and texturing off; culling, the stencil operations, the depth

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 void FaceChunks::Update(const Mesh& mesh) {
-    if (mesh.vertices.data() == vertexData_ && mesh.vertices.size() == vertexTotal_ &&
-        mesh.faces.data() == faceData_ && mesh.faces.size() == faceTotal_) {
-        return;
-    }
-    vertexData_ = mesh.vertices.data();
-    vertexTotal_ = mesh.vertices.size();
-    faceData_ = mesh.faces.data();
+    if (&mesh == mesh_ && mesh.Changes() == changes_) return;
+    mesh_ = &mesh;
+    changes_ = mesh.Changes();
     faceTotal_ = mesh.faces.size();
+    const Vertex* const vertexData = mesh.vertices.data();
+    const std::size_t vertexTotal = mesh.vertices.size();
+    const Face* const faceData = mesh.faces.data();
     const std::size_t chunks = (faceTotal_ + kFacesPerChunk - 1) / kFacesPerChunk;
     lowest_.assign(chunks, Vec3());
     highest_.assign(chunks, Vec3());
@@ -19,10 +18,10 @@ void FaceChunks::Update(const Mesh& mesh) {
         bool first = true;
         Vec3 low, high;
         for (std::size_t f = c * kFacesPerChunk; f < end; ++f) {
-            for (std::uint32_t v : {faceData_[f].vertex0, faceData_[f].vertex1,
-                                    faceData_[f].vertex2}) {
-                if (v >= vertexTotal_) continue;  // never drawn either
-                const Vec3& p = vertexData_[v].position;
+            for (std::uint32_t v :
+                 {faceData[f].vertex0, faceData[f].vertex1, faceData[f].vertex2}) {
+                if (v >= vertexTotal) continue;  // never drawn either
+                const Vec3& p = vertexData[v].position;
                 if (first) {
                     low = high = p;
                     first = false;

@@ -13,10 +13,10 @@ class FaceChunks {
 public:
     static constexpr std::size_t kFacesPerChunk = 32;
 
-    // Builds the runs of `mesh` again when its vertex or face array is not the one they were
-    // built from (by address and size). A change made in place needs Invalidate first.
+    // Builds the runs of `mesh` again when they were built for another mesh or before its
+    // latest change (Mesh::Changes).
     void Update(const Mesh& mesh);
-    void Invalidate() { vertexData_ = nullptr; }
+    void Invalidate() { mesh_ = nullptr; }
 
     std::size_t Count() const { return lowest_.size(); }
     // Bounds of chunk i in the mesh's own frame.
@@ -26,13 +26,12 @@ public:
     // The faces of the chosen chunks, in the mesh's order, into `out` (cleared first).
     // chosen[i] says whether chunk i is drawn; it has Count() entries. With `keep`, only the
     // faces f of those chunks with keep[f] set (a face beyond keep's end is kept).
-    void Gather(const Mesh& mesh, const std::vector<unsigned char>& chosen,
-                std::vector<Face>& out, const std::vector<unsigned char>* keep = nullptr) const;
+    void Gather(const Mesh& mesh, const std::vector<unsigned char>& chosen, std::vector<Face>& out,
+                const std::vector<unsigned char>* keep = nullptr) const;
 
 private:
-    const Vertex* vertexData_ = nullptr;
-    std::size_t vertexTotal_ = 0;
-    const Face* faceData_ = nullptr;
+    const Mesh* mesh_ = nullptr;
+    std::uint64_t changes_ = 0;
     std::size_t faceTotal_ = 0;
     std::vector<Vec3> lowest_;
     std::vector<Vec3> highest_;

@@ -11,6 +11,7 @@ void Mesh::Reset() {
     faces.clear();
     faceNormals.clear();
     texture = nullptr;
+    MarkChanged();
 }
 
 std::uint32_t Mesh::BuildTopology() {
@@ -22,7 +23,7 @@ std::uint32_t Mesh::BuildTopology() {
     unlitFaces.resize(faceCount);
     silhouette.resize(edges.size());
     edgeCount = static_cast<std::uint32_t>(edges.size());
-    wallGroupsBuilt = false;  // the per-face walls are matched again when next needed
+    MarkChanged();  // the per-face walls, among others, are matched again when next needed
     return edgeCount;
 }
 
@@ -83,4 +84,5 @@ void Mesh::BakeTransform() {
         }
     }
     SetIdentity();
+    MarkChanged();
 }

@@ -6,6 +6,7 @@
 // the vertex count; drawing and the silhouette search trust them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -63,6 +64,25 @@ struct WeldedTopology {
     }
 };
 
+// How often a mesh's geometry has changed: what caches of derived data are keyed by, rather than
+// by an array's address and size, which a reused allocation or an edit in place keeps. An
+// assignment counts as a change of the mesh assigned to, so an object never shows one count
+// for two geometries.
+class Revision {
+public:
+    Revision() = default;
+    Revision(const Revision&) = default;
+    Revision& operator=(const Revision& other) {
+        value_ = std::max(value_, other.value_) + 1;
+        return *this;
+    }
+    void Bump() { ++value_; }
+    std::uint64_t Value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0;
+};
+
 class Mesh : public SceneObject {
 public:
     Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
@@ -118,6 +138,11 @@ public:
     Vec3 faceLightVector;  // the light's direction of travel the face volumes were found for
 
     // Model (mesh/Mesh.cpp).
+    // The geometry's change count. Every producer bumps it (BuildTopology does); whoever edits
+    // vertices, faces or face normals in place calls MarkChanged, so that caches of what is
+    // found from them (volumes, bounds, runs of faces) are found again.
+    std::uint64_t Changes() const { return revision.Value(); }
+    void MarkChanged() { revision.Bump(); }
     // Empties vertices, faces and faceNormals and drops the texture; colour, matrix, the derived
     // arrays and the counts stay until the next BuildTopology.
     void Reset();
@@ -286,8 +311,12 @@ private:
     void DrawFaceCaps();
     std::vector<std::uint32_t> wallSlots;
     std::vector<std::uint32_t> wallGroupEnds;
-    std::size_t wallGroupFaces = 0;  // faces.size() when the groups were built
+    // Changes() and faces.size() when the groups were built: the size guards the face indices
+    // they hold against faces cut short without a change being marked.
+    std::uint64_t wallGroupChanges = 0;
+    std::size_t wallGroupFaces = 0;
     bool wallGroupsBuilt = false;
+    Revision revision;
     std::size_t faceCapVertices = 0;  // vertices.size() when faceCaps were found
     // The number of faces when the edges were built: every face index of an edge is below it,
     // even after the faces were replaced without a new topology.

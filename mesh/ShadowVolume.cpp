@@ -83,9 +83,10 @@ float Facing(const Vec3& lightVector, const Vec3& normal) {
 constexpr unsigned kTurnedTo = 1u;
 constexpr unsigned kGone = 2u;
 
-[[gnu::always_inline]] inline const std::uint8_t* ClassFaces(
-    const Vec3& l, const std::vector<Vec3>& faceNormals, std::size_t faceTotal,
-    std::size_t edgeFaces) {
+[[gnu::always_inline]] inline const std::uint8_t* ClassFaces(const Vec3& l,
+                                                             const std::vector<Vec3>& faceNormals,
+                                                             std::size_t faceTotal,
+                                                             std::size_t edgeFaces) {
     const std::size_t classTotal = std::max(faceTotal, edgeFaces);
     thread_local std::vector<std::uint8_t> facing;
     facing.resize(classTotal);
@@ -117,8 +118,8 @@ float ReachToPlane(const Vec3& p, const Vec3& l, const float plane[4], float len
 // Inside glBegin(GL_QUADS): walls as quads near(A), near(B), far(B), far(A), one per entry;
 // entries naming a vertex outside the array are skipped.
 template <typename Near, typename Far>
-void WallQuads(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count,
-               Near near, Far far) {
+void WallQuads(const std::vector<Vertex>& vertices, const Edge* walls, std::size_t count, Near near,
+               Far far) {
     const std::size_t vertexTotal = vertices.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Edge& edge = walls[i];
@@ -279,7 +280,8 @@ void GroupIntoOutlines(Edge* walls, std::size_t count, std::size_t vertexTotal,
     for (std::size_t i = 0; i < count; ++i) {
         closed = closed && balance[walls[i].vertex0] == 0 && balance[walls[i].vertex1] == 0;
     }
-    for (std::size_t i = 0; i < count; ++i) balance[walls[i].vertex0] = balance[walls[i].vertex1] = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        balance[walls[i].vertex0] = balance[walls[i].vertex1] = 0;
     if (!closed) return;
 
     // A counting sort by outline; `balance` holds each root's outline number meanwhile.
@@ -533,7 +535,8 @@ void Mesh::FindFacesLitByDiffuse(Light& light, std::vector<unsigned char>& lit) 
     // The facing of a normal n under the matrix, dot(M^-T n, towards), is dot(n, M^-1 towards),
     // as for the faces of the silhouette.
     const Vec3 t = LightVectorInMeshFrame(matrix, light);
-    const double travelLength = std::sqrt(double(t.x) * t.x + double(t.y) * t.y + double(t.z) * t.z);
+    const double travelLength =
+        std::sqrt(double(t.x) * t.x + double(t.y) * t.y + double(t.z) * t.z);
     thread_local std::vector<unsigned char> away;
     away.resize(vertices.size());
     for (std::size_t v = 0; v < vertices.size(); ++v) {
@@ -603,7 +606,9 @@ void Mesh::GetTriangle(std::uint32_t face, Triangle& triangle) const {
 // light, however they are wound) their counts cancel, and only the net walls of each edge are
 // drawn.
 void Mesh::FindFaceVolumes(Light& light) {
-    if (!wallGroupsBuilt || wallGroupFaces != faces.size()) BuildWallGroups();
+    if (!wallGroupsBuilt || wallGroupChanges != Changes() || wallGroupFaces != faces.size()) {
+        BuildWallGroups();
+    }
     const Vec3 l = LightVectorInMeshFrame(matrix, light);
     const float turn = Mirrors(matrix) ? -1.0f : 1.0f;
     const std::size_t faceTotal = faces.size();

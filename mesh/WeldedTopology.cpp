@@ -183,6 +183,7 @@ void Mesh::BuildWallGroups() {
         wallSlots[firstFree[groupOfSlot[slot]]++] =
             static_cast<std::uint32_t>(slot << 1) | downward[slot];
     }
+    wallGroupChanges = Changes();
     wallGroupFaces = faces.size();
     wallGroupsBuilt = true;
 }

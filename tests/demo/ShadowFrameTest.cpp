@@ -70,6 +70,46 @@ TEST_F(ShadowFrameTest, SilhouettesAreSearchedOnlyWhenTheLightMovedOrShadowsCame
     EXPECT_FALSE(Unsearched(fighterMesh));
 }
 
+// The box's shadow, apart from the fighter's, against the ray cast.
+void ExpectBoxShadowAgrees(const std::vector<std::uint8_t>& stencil) {
+    const demotest::ShadowCheck box = demotest::CheckGroundShadow(stencil, {&boxMesh});
+    const demotest::ShadowCheck both =
+        demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
+    EXPECT_GT(box.agreement.shadowedCompared, 50) << "the box's shadow must be in view";
+    EXPECT_GE(box.agreement.ShadowedFraction(), 0.99);
+    EXPECT_GE(both.agreement.ShadowedFraction(), 0.99);
+    EXPECT_GE(both.agreement.LitFraction(), 0.99);
+}
+
+// A caster that turns or changes while the light stands still is searched again: its silhouette
+// depends on where the light lies in its own frame.
+TEST_F(ShadowFrameTest, ACasterTurnedOrEditedWhileTheLightStandsIsSearchedAgain) {
+    ShadowsOn();
+    PlaceFreeCamera(-2.0f, 8.0f, 6.0f, 0.0f, 55.0f);  // down onto both shadows
+    Frame();
+
+    // Turned 40 degrees about the vertical through its centre and moved 3 units along x and z.
+    boxMesh.TranslateGlobal(0.8f, -0.7f, 0.0f);
+    boxMesh.RotateGlobal(40.0f, 0.0f, 1.0f, 0.0f);
+    boxMesh.TranslateGlobal(2.2f, 0.7f, 3.0f);
+    Frame();
+    {
+        SCOPED_TRACE("turned by its matrix");
+        ExpectBoxShadowAgrees(ReadStencil());
+    }
+
+    // Baked into its corners, then stretched along y in place.
+    boxMesh.BakeTransform();
+    Frame();
+    for (Vertex& v : boxMesh.vertices) v.position.y = 0.7f + 2.0f * (v.position.y - 0.7f);
+    boxMesh.MarkChanged();
+    Frame();
+    {
+        SCOPED_TRACE("edited in place");
+        ExpectBoxShadowAgrees(ReadStencil());
+    }
+}
+
 TEST_F(ShadowFrameTest, HiddenSceneShowsOnlyTheClearColourAxesAndSphere) {
     ShadowsOn();
     renderOptions.hideScene = true;
@@ -235,7 +275,8 @@ TEST_P(ShadowPictureTest, StencilAgreesWithRayCastAndColoursFollowIt) {
     const std::vector<std::uint8_t> stencil = ReadStencil();
     const std::vector<std::uint8_t> shadowed = ReadRGB();
 
-    const demotest::ShadowCheck check = demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
+    const demotest::ShadowCheck check =
+        demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
     EXPECT_GT(check.groundPixels, width_ * height_ / 10);
     EXPECT_GT(check.agreement.shadowedCompared, 300) << "the shadow must be in view";
     EXPECT_GE(check.agreement.Fraction(), 0.99)
@@ -250,7 +291,8 @@ TEST_P(ShadowPictureTest, StencilAgreesWithRayCastAndColoursFollowIt) {
         if (!check.ground.valid[i]) continue;
         const std::vector<std::uint8_t>& reference = stencil[i] != 0 ? firstPass : lit;
         bool same = true;
-        for (int c = 0; c < 3; ++c) same = same && std::abs(shadowed[3 * i + c] - reference[3 * i + c]) <= 2;
+        for (int c = 0; c < 3; ++c)
+            same = same && std::abs(shadowed[3 * i + c] - reference[3 * i + c]) <= 2;
         ++compared;
         matching += same;
         if (stencil[i] != 0) {
@@ -262,31 +304,34 @@ TEST_P(ShadowPictureTest, StencilAgreesWithRayCastAndColoursFollowIt) {
     EXPECT_GE(darker, inShadow * 9 / 10) << "the first pass is visibly darker";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, ShadowPictureTest,
-    ::testing::Values(View{"StartCamera", [] {}},
-                      View{"TopCamera",
-                           [] {
-                               // Raised 10 units so that the shadows are in view.
-                               activeCamera = &topCamera;
-                               scene.SetCamera(&topCamera);
-                               topCamera.MoveForward(-10.0f);
-                           }},
-                      View{"LightTurned",
-                           [] {
-                               // Two animation steps of 150 degrees, seen from the raised top
-                               // camera: the shadows swing from the -x side to the +x side.
-                               activeCamera = &topCamera;
-                               scene.SetCamera(&topCamera);
-                               topCamera.MoveForward(-10.0f);
-                               renderOptions.animateLight = true;
-                               for (int i = 0; i < 2; ++i) {
-                                   frameTime = 3000;
-                                   RenderFrame();
-                               }
-                               renderOptions.animateLight = false;
-                           }}),
-    [](const ::testing::TestParamInfo<View>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, ShadowPictureTest,
+                         ::testing::Values(View{"StartCamera", [] {}},
+                                           View{"TopCamera",
+                                                [] {
+                                                    // Raised 10 units so that the shadows are in
+                                                    // view.
+                                                    activeCamera = &topCamera;
+                                                    scene.SetCamera(&topCamera);
+                                                    topCamera.MoveForward(-10.0f);
+                                                }},
+                                           View{"LightTurned",
+                                                [] {
+                                                    // Two animation steps of 150 degrees, seen from
+                                                    // the raised top camera: the shadows swing from
+                                                    // the -x side to the +x side.
+                                                    activeCamera = &topCamera;
+                                                    scene.SetCamera(&topCamera);
+                                                    topCamera.MoveForward(-10.0f);
+                                                    renderOptions.animateLight = true;
+                                                    for (int i = 0; i < 2; ++i) {
+                                                        frameTime = 3000;
+                                                        RenderFrame();
+                                                    }
+                                                    renderOptions.animateLight = false;
+                                                }}),
+                         [](const ::testing::TestParamInfo<View>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class StencilPassesTest : public DemoTest, public ::testing::WithParamInterface<View> {};
 
@@ -311,16 +356,18 @@ TEST_P(StencilPassesTest, OnePassLeavesTheSameCountsAsTwo) {
     EXPECT_GT(counted, 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, StencilPassesTest,
-    ::testing::Values(View{"StartCamera", [] {}},
-                      View{"TopCamera",
-                           [] {
-                               // Raised 10 units so that the shadows are in view.
-                               activeCamera = &topCamera;
-                               scene.SetCamera(&topCamera);
-                               topCamera.MoveForward(-10.0f);
-                           }}),
-    [](const ::testing::TestParamInfo<View>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, StencilPassesTest,
+                         ::testing::Values(View{"StartCamera", [] {}},
+                                           View{"TopCamera",
+                                                [] {
+                                                    // Raised 10 units so that the shadows are in
+                                                    // view.
+                                                    activeCamera = &topCamera;
+                                                    scene.SetCamera(&topCamera);
+                                                    topCamera.MoveForward(-10.0f);
+                                                }}),
+                         [](const ::testing::TestParamInfo<View>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
