@@ -69,6 +69,42 @@ bool ReadAnyModel(const char* path, Mesh& model, std::string& error) {
     return true;
 }
 
+bool Finite(const Vec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A corner at a non-finite position (nan, or the infinity an overflowing number in a file reads
+// as) would spoil the model's bounds, and with them its scale and place: nothing would show.
+// The faces that use one, and the vertices themselves, are left out. Returns the faces left out.
+std::size_t LeaveOutNonFiniteCorners(Mesh& model) {
+    const std::size_t vertexTotal = model.vertices.size();
+    std::vector<std::uint32_t> renumbered(vertexTotal);
+    std::uint32_t kept = 0;
+    for (std::size_t v = 0; v < vertexTotal; ++v) {
+        renumbered[v] = Finite(model.vertices[v].position) ? kept++ : ~0u;
+    }
+    if (kept == vertexTotal) return 0;
+    std::size_t faceOut = 0;
+    for (std::size_t f = 0; f < model.faces.size(); ++f) {
+        const Face& face = model.faces[f];
+        const Face moved{renumbered[face.vertex0], renumbered[face.vertex1],
+                         renumbered[face.vertex2]};
+        if (moved.vertex0 == ~0u || moved.vertex1 == ~0u || moved.vertex2 == ~0u) continue;
+        model.faces[faceOut] = moved;
+        if (f < model.faceNormals.size()) model.faceNormals[faceOut] = model.faceNormals[f];
+        ++faceOut;
+    }
+    const std::size_t left = model.faces.size() - faceOut;
+    model.faces.resize(faceOut);
+    model.faceNormals.resize(std::min(model.faceNormals.size(), faceOut));
+    std::size_t vertexOut = 0;
+    for (std::size_t v = 0; v < vertexTotal; ++v) {
+        if (renumbered[v] != ~0u) model.vertices[vertexOut++] = model.vertices[v];
+    }
+    model.vertices.resize(vertexOut);
+    return left;
+}
+
 }  // namespace
 
 bool LoadModel(const char* path, Mesh& mesh, std::string* error) {
@@ -77,6 +113,15 @@ bool LoadModel(const char* path, Mesh& mesh, std::string* error) {
     if (!ReadAnyModel(path, model, reason)) {
         if (error != nullptr) *error = reason;
         return false;
+    }
+    if (const std::size_t left = LeaveOutNonFiniteCorners(model); left > 0) {
+        std::fprintf(stderr, "%s: %zu face%s with a corner at a non-finite position left out\n",
+                     path, left, left == 1 ? "" : "s");
+        if (model.faces.empty()) {
+            if (error != nullptr) *error = std::string(path) + ": no triangle with finite corners";
+            return false;
+        }
+        model.open = !model.BuildWeldedTopology().ClosedAndConsistent();
     }
     Vec3 lowest, highest;
     model.Bounds(lowest, highest);
@@ -123,7 +168,11 @@ bool ComposeScene() {
     modelError.clear();
     if (modelPath.empty() || !LoadModel(modelPath.c_str(), fighterMesh, &modelError)) {
         if (!modelError.empty()) std::fprintf(stderr, "%s\n", modelError.c_str());
-        fighterMesh.Load("data/fighter.sos");
+        // Welded and checked as a model of the user's would be (LoadModel): a fighter.sos with
+        // seams or holes is counted by its faces' volumes rather than leak through them.
+        if (fighterMesh.Load("data/fighter.sos")) {
+            fighterMesh.open = !fighterMesh.BuildWeldedTopology().ClosedAndConsistent();
+        }
         fighterMesh.Scale(0.0066666668f);
         fighterMesh.TranslateGlobal(0.0f, 1.7f, 0.0f);
         fighterMesh.BakeTransform();

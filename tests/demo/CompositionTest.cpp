@@ -92,23 +92,27 @@ TEST_F(DemoTest, ComposesGroundBoxFighterUnderOneLightThroughTheFreeCamera) {
     const float* view = topCamera.GetMatrix();
     const float p[3] = {0.0f, -5.0f, -10.0f};
     float e[3];
-    for (int r = 0; r < 3; ++r) e[r] = view[r] * p[0] + view[4 + r] * p[1] + view[8 + r] * p[2] + view[12 + r];
+    for (int r = 0; r < 3; ++r)
+        e[r] = view[r] * p[0] + view[4 + r] * p[1] + view[8 + r] * p[2] + view[12 + r];
     EXPECT_NEAR(e[0], 0.0f, 1e-5f);
     EXPECT_NEAR(e[1], 0.0f, 1e-5f);
     EXPECT_NEAR(e[2], -5.0f, 1e-5f);
 }
 
-// The start-up runs in a folder whose data/ lacks fighter.sos.
-class WithoutFighterTest : public DemoTest {
+// The start-up runs in a folder of its own with the program's data/ but for fighter.sos, which
+// WriteFighter may put there.
+class OwnDataTest : public DemoTest {
 protected:
+    virtual void WriteFighter(const std::filesystem::path& /*data*/) {}
     void SetUp() override {
         namespace fs = std::filesystem;
-        const fs::path root = testsupport::TempPath("no-fighter");
+        const fs::path root = testsupport::TempPath("own-data");
         fs::create_directories(root / "data");
         for (const char* name : {"grass.bmp", "intro.bmp", "ground.sos"}) {
             fs::copy_file(fs::path("data") / name, root / "data" / name,
                           fs::copy_options::overwrite_existing);
         }
+        WriteFighter(root / "data");
         cwd_ = std::make_unique<demotest::WorkingDirectory>(root.string());
         ::testing::internal::CaptureStderr();
         DemoTest::SetUp();
@@ -121,6 +125,8 @@ protected:
     std::unique_ptr<demotest::WorkingDirectory> cwd_;
     std::string stderr_;
 };
+
+class WithoutFighterTest : public OwnDataTest {};
 
 TEST_F(WithoutFighterTest, StillComposesAndOnlyTheBoxCastsAShadow) {
     EXPECT_NE(stderr_.find("data/fighter.sos"), std::string::npos) << stderr_;
@@ -136,7 +142,44 @@ TEST_F(WithoutFighterTest, StillComposesAndOnlyTheBoxCastsAShadow) {
 
     const demotest::ShadowCheck check = demotest::CheckGroundShadow(ReadStencil(), {&boxMesh});
     EXPECT_GT(check.agreement.shadowedCompared, 25);
-    EXPECT_GE(check.agreement.Fraction(), 0.99);
+    EXPECT_GE(check.agreement.ShadowedFraction(), 0.99);
+    EXPECT_GE(check.agreement.LitFraction(), 0.99);
+}
+
+// The fighter's own file with a seam everywhere: every face has three vertices of its own, as
+// exporters split them for normals or texture coordinates. Welded, it is as closed as the
+// fighter, so it keeps the silhouette method and casts the whole shadow.
+class SeamedFighterTest : public OwnDataTest {
+protected:
+    void WriteFighter(const std::filesystem::path& data) override {
+        Mesh fighter;
+        ASSERT_TRUE(fighter.Load("data/fighter.sos"));
+        Mesh split;
+        for (const Face& f : fighter.faces) {
+            const auto base = static_cast<std::uint32_t>(split.vertices.size());
+            for (std::uint32_t v : {f.vertex0, f.vertex1, f.vertex2}) {
+                split.vertices.push_back(fighter.vertices[v]);
+            }
+            split.faces.push_back(Face{base, base + 1, base + 2});
+        }
+        split.faceNormals = fighter.faceNormals;
+        split.BuildTopology();
+        ASSERT_TRUE(split.edges.empty()) << "by index, no face shares an edge";
+        ASSERT_TRUE(split.Save((data / "fighter.sos").string().c_str()));
+    }
+};
+
+TEST_F(SeamedFighterTest, IsWeldedLikeAModelAndCastsItsWholeShadow) {
+    EXPECT_FALSE(fighterMesh.open);
+    EXPECT_FALSE(fighterMesh.edges.empty());
+    renderOptions.shadows = true;
+    clearMask |= GL_STENCIL_BUFFER_BIT;
+    Frame();
+    const demotest::ShadowCheck check =
+        demotest::CheckGroundShadow(ReadStencil(), {&fighterMesh, &boxMesh});
+    EXPECT_GT(check.agreement.shadowedCompared, 200);
+    EXPECT_GE(check.agreement.ShadowedFraction(), 0.99);
+    EXPECT_GE(check.agreement.LitFraction(), 0.99);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // composition puts it, and the command line names the model or is ignored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,48 @@ TEST_F(DemoTest, EveryFormatLandsInTheFightersBoxWithItsColour) {
         }
         EXPECT_NEAR(fill, 1.0f, 1e-6f) << "as large as fits";
         EXPECT_EQ(mesh.matrix.Data()[0], 1.0f) << "the placement baked";
+    }
+}
+
+// A tetrahedron and one more face whose new corner has a coordinate that is not a finite number
+// (an overflowing one reads as infinity): that corner would spoil the bounds, and with them the
+// scale and the place, so it is left out with its face, and the rest is placed as ever.
+TEST_F(DemoTest, ACornerAtANonFinitePositionIsLeftOutOfThePlacement) {
+    for (const char* value : {"nan", "inf", "-inf", "1e39"}) {
+        SCOPED_TRACE(value);
+        std::string text =
+            "*3DSMAX_ASCIIEXPORT\t200\n*GEOMOBJECT {\n\t*NODE_NAME \"Tetra\"\n\t*MESH {\n"
+            "\t\t*MESH_NUMVERTEX 5\n\t\t*MESH_NUMFACES 5\n\t\t*MESH_VERTEX_LIST {\n";
+        const char* corners[5][3] = {
+            {"0", "0", "0"}, {"2", "0", "0"}, {"0", "2", "0"}, {"0", "0", "2"}, {value, "1", "1"}};
+        for (int v = 0; v < 5; ++v) {
+            text += "\t\t\t*MESH_VERTEX    " + std::to_string(v) + "\t" + corners[v][0] + "\t" +
+                    corners[v][1] + "\t" + corners[v][2] + "\n";
+        }
+        text += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
+        const int faces[5][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}, {1, 2, 4}};
+        for (int f = 0; f < 5; ++f) {
+            char line[96];
+            std::snprintf(line, sizeof line, "\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d\n", f,
+                          faces[f][0], faces[f][1], faces[f][2]);
+            text += line;
+        }
+        text += "\t\t}\n\t}\n}\n";
+        const std::string path = modeltest::Write("non-finite.ase", text);
+        Mesh mesh;
+        std::string error;
+        ASSERT_TRUE(LoadModel(path.c_str(), mesh, &error)) << error;
+        EXPECT_EQ(mesh.faces.size(), 4u);
+        Vec3 low, high;
+        mesh.Bounds(low, high);
+        const float extents[3] = {high.x - low.x, high.y - low.y, high.z - low.z};
+        float fill = 0.0f;
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_TRUE(std::isfinite(extents[axis])) << axis;
+            fill = std::max(fill, extents[axis] / kFighterBox[axis]);
+        }
+        EXPECT_NEAR(fill, 1.0f, 1e-6f) << "placed as large as fits";
+        EXPECT_NEAR(low.y + high.y, 2 * 1.7f, 1e-5f);
     }
 }
 
