@@ -142,8 +142,7 @@ TEST_F(WithoutFighterTest, StillComposesAndOnlyTheBoxCastsAShadow) {
 
     const demotest::ShadowCheck check = demotest::CheckGroundShadow(ReadStencil(), {&boxMesh});
     EXPECT_GT(check.agreement.shadowedCompared, 25);
-    EXPECT_GE(check.agreement.ShadowedFraction(), 0.99);
-    EXPECT_GE(check.agreement.LitFraction(), 0.99);
+    EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement));
 }
 
 // The fighter's own file with a seam everywhere: every face has three vertices of its own, as
@@ -178,8 +177,7 @@ TEST_F(SeamedFighterTest, IsWeldedLikeAModelAndCastsItsWholeShadow) {
     const demotest::ShadowCheck check =
         demotest::CheckGroundShadow(ReadStencil(), {&fighterMesh, &boxMesh});
     EXPECT_GT(check.agreement.shadowedCompared, 200);
-    EXPECT_GE(check.agreement.ShadowedFraction(), 0.99);
-    EXPECT_GE(check.agreement.LitFraction(), 0.99);
+    EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement));
 }
 
 }  // namespace

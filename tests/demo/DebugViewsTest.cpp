@@ -153,8 +153,7 @@ TEST_P(StencilCountsTest, EveryPixelShowsItsCountsColourOverTheUnshadowedScene) 
         EXPECT_GE(lost, check.agreement.shadowedCompared / 5);
     } else if (name != "InsideDepthPassOneWrappingPass") {
         EXPECT_GT(check.agreement.shadowedCompared, 100);
-        EXPECT_GE(check.agreement.Fraction(), 0.995)
-            << check.agreement.agreeing << " of " << check.agreement.compared;
+        EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "demo/RenderOptions.h"
 #include "demo/ShadowCounting.h"
 #include "tests/demo/DemoFixture.h"
+#include "tests/demo/ShadowCheck.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -26,6 +27,7 @@ using demotest::DemoTest;
 struct Setting {
     const char* name;
     std::function<void()> set;
+    int seenAtLeast = 0;  // pixels showing geometry in the view as set; 0: a hundredth of all
 };
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
 
@@ -64,6 +66,17 @@ const Setting kViews[] = {
     {"UnderTheFighter", [] { PlaceFreeCamera(0.0f, 1.0f, 0.0f, -50.0f, 15.0f); }},
     // Under the ground, whose faces turn away from here, looking up at the casters.
     {"BelowTheGround", [] { PlaceFreeCamera(0.0f, -6.5f, 5.0f, 0.0f, -58.0f); }},
+    // Far down the line of the fighter's shadow, under the ground and past where its walls
+    // end, looking back up the line through the shadow's footprint at the casters' undersides.
+    {"ThroughTheFootprintFromBelow",
+     [] {
+         const Vec3 towards = sceneLight.GetPosition();
+         const Vec3 centre(0.0f, 1.7f, 0.0f);
+         demotest::LookFromTo(
+             Vec3(centre.x - 18 * towards.x, centre.y - 18 * towards.y, centre.z - 18 * towards.z),
+             centre);
+     },
+     400},
     {"LightTurned", [] { TurnLight(); }},
     {"LightTurnedFromAbove",
      [] {
@@ -101,6 +114,8 @@ class FastFrameTest : public DemoTest, public ::testing::WithParamInterface<Sett
 protected:
     explicit FastFrameTest(int width = 350, int height = 250) : DemoTest(width, height) {}
 
+    bool checksRayCast_ = true;
+
     Picture Draw(bool reference) {
         referenceFrames = reference;
         // Twice: the markers of a frame see the light where the frame before left it.
@@ -118,10 +133,18 @@ protected:
     // a shadow border: next to a pixel whose reference count differs, where a wall's edge runs.
     // Without shadows nothing is counted: the reference keeps the last shadowed frame's counts,
     // the faster frames clear them, and neither is looked at.
-    void ExpectSamePicture(const std::string& what, bool seesTheScene = true) {
+    void ExpectSamePicture(const std::string& what, int seenAtLeast) {
         const bool counted = renderOptions.shadows;
         const Picture reference = Draw(true);
         const Picture fast = Draw(false);
+        // Both draw the same silhouettes with the same method for the same light, so a fault
+        // there would pass unseen between them: the faster frame against the ray cast too, on
+        // every pixel drawn (the casters' own among them).
+        if (counted && !renderOptions.hideScene && checksRayCast_) {
+            const demotest::ShadowCheck check =
+                demotest::CheckGroundShadow(fast.stencil, {&fighterMesh, &boxMesh}, false);
+            EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement)) << what;
+        }
         int compared = 0, differing = 0, offBorder = 0;
         auto count = [&](int x, int y) {
             x = std::clamp(x, 0, width_ - 1);
@@ -155,9 +178,7 @@ protected:
                 }
             }
         }
-        if (seesTheScene) {
-            EXPECT_GT(compared, width_ * height_ / 100) << what;
-        }
+        EXPECT_GE(compared, seenAtLeast) << what;
         EXPECT_EQ(offBorder, 0) << what << ": " << differing << " pixels differ";
         EXPECT_LE(differing, 10) << what;
     }
@@ -176,9 +197,11 @@ TEST_P(FastFrameTest, SamePictureAsTheLiteralSteps) {
                 Frame(0);
             }
             // Hidden or in wireframe, the scene leaves most pixels empty.
+            const int seen =
+                GetParam().seenAtLeast != 0 ? GetParam().seenAtLeast : width_ * height_ / 100;
             ExpectSamePicture(std::string(shadows ? "shadows, " : "no shadows, ") +
                                   (key != 0 ? std::string(1, key) : "as at start"),
-                              key != 'D' && key != 'W');
+                              key != 'D' && key != 'W' ? seen : 0);
             if (key != 0) {
                 PressKey(key);  // back as it was
                 Frame(0);
@@ -192,17 +215,19 @@ INSTANTIATE_TEST_SUITE_P(Views, FastFrameTest, ::testing::ValuesIn(kViews),
                              return std::string(info.param.name);
                          });
 
+// Against the literal steps only: the views are those of the smaller window, where the ray
+// cast judges them, and a ray a pixel for a million pixels would take half a minute.
 class LargeFastFrameTest : public FastFrameTest {
 protected:
-    LargeFastFrameTest() : FastFrameTest(1280, 1024) {}
+    LargeFastFrameTest() : FastFrameTest(1280, 1024) { checksRayCast_ = false; }
 };
 
 TEST_F(LargeFastFrameTest, SamePictureAt1280By1024) {
     renderOptions.shadows = true;
     clearMask |= GL_STENCIL_BUFFER_BIT;
-    ExpectSamePicture("start view");
+    ExpectSamePicture("start view", width_ * height_ / 100);
     PlaceFreeCamera(-3.32f, -2.46f, -2.77f, 0.0f, 60.0f);
-    ExpectSamePicture("inside the fighter's volume");
+    ExpectSamePicture("inside the fighter's volume", width_ * height_ / 100);
 }
 
 }  // namespace

@@ -184,8 +184,7 @@ protected:
             demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
         EXPECT_GT(check.groundPixels, width_ * height_ / 5);
         EXPECT_GE(check.agreement.shadowedCompared, shadowedAtLeast) << "the shadow in view";
-        EXPECT_GE(check.agreement.Fraction(), 0.995)
-            << check.agreement.agreeing << " of " << check.agreement.compared << " agree";
+        EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement));
     }
 
     // A point in the model's volume: above the face nearest the model's centre, `t` units on
@@ -286,7 +285,7 @@ TEST_F(DemoTest, WallsStackedPastTheStencilsRangeStillCountRight) {
     const std::vector<std::uint8_t> stencil = ReadStencil();
     const demotest::ShadowCheck check =
         demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
-    EXPECT_GE(check.agreement.Fraction(), 0.995);
+    EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement));
 
     // Every stacked ground pixel whose neighbours the ray cast classes alike.
     int stacked = 0, agreeing = 0;

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "demo/Composition.h"
 
 namespace demotest {
@@ -35,6 +37,15 @@ ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
     check.expected = testsupport::ShadowMask(check.ground, sceneLight.GetPosition(), pointers);
     check.agreement = testsupport::CompareMasks(stencil, check.expected, check.ground, 1);
     return check;
+}
+
+void LookFromTo(const Vec3& eye, const Vec3& target) {
+    const Vec3 d(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    const double length = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    const double pitch = -std::asin(d.y / length) * kDegrees;
+    const double yaw = std::atan2(d.x, -d.z) * kDegrees;
+    PlaceFreeCamera(eye.x, eye.y, eye.z, float(yaw), float(pitch));
 }
 
 }  // namespace demotest

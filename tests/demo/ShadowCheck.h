@@ -12,7 +12,7 @@
 namespace demotest {
 
 struct ShadowCheck {
-    testsupport::SurfacePoints ground;  // valid only at ground pixels
+    testsupport::SurfacePoints ground;   // valid only at ground pixels
     std::vector<std::uint8_t> expected;  // 1 where the ray cast finds the ground point shadowed
     testsupport::MaskAgreement agreement;
     int groundPixels = 0;
@@ -24,5 +24,8 @@ struct ShadowCheck {
 // (the casters' own faces too) when groundOnly is false.
 ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
                               const std::vector<const Mesh*>& casters, bool groundOnly = true);
+
+// Puts freeCamera's eye at `eye` looking at `target` (no roll).
+void LookFromTo(const Vec3& eye, const Vec3& target);
 
 }  // namespace demotest

@@ -77,8 +77,7 @@ void ExpectBoxShadowAgrees(const std::vector<std::uint8_t>& stencil) {
         demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
     EXPECT_GT(box.agreement.shadowedCompared, 50) << "the box's shadow must be in view";
     EXPECT_GE(box.agreement.ShadowedFraction(), 0.99);
-    EXPECT_GE(both.agreement.ShadowedFraction(), 0.99);
-    EXPECT_GE(both.agreement.LitFraction(), 0.99);
+    EXPECT_TRUE(testsupport::ShadowAndLightAgree(both.agreement));
 }
 
 // A caster that turns or changes while the light stands still is searched again: its silhouette
@@ -279,9 +278,7 @@ TEST_P(ShadowPictureTest, StencilAgreesWithRayCastAndColoursFollowIt) {
         demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
     EXPECT_GT(check.groundPixels, width_ * height_ / 10);
     EXPECT_GT(check.agreement.shadowedCompared, 300) << "the shadow must be in view";
-    EXPECT_GE(check.agreement.Fraction(), 0.99)
-        << check.agreement.agreeing << " of " << check.agreement.compared;
-    EXPECT_GE(check.agreement.ShadowedFraction(), 0.97);
+    EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement));
 
     int compared = 0;
     int matching = 0;

@@ -82,6 +82,12 @@ void PrintTo(const InsideView& v, std::ostream* os) { *os << v.name; }
 const InsideView kInsideViews[] = {
     {"InTheFightersVolume", [] { EyeInVolume(fighterMesh, 6.0f); }},
     {"InTheBoxsVolume", [] { EyeInVolume(boxMesh, 5.0f); }},
+    // The box moved 3 units along x and z, where its shadow falls apart from the fighter's.
+    {"InTheVolumeOfTheBoxAlone",
+     [] {
+         boxMesh.TranslateGlobal(3.0f, 0.0f, 3.0f);
+         EyeInVolume(boxMesh, 5.0f);
+     }},
     {"NearPlaneCrossingAWall", [] { EyeOnAWall(); }},
     // Just under the fighter's belly, tilted down along the light so that its shadow shows.
     {"UnderTheFighter",
@@ -136,8 +142,7 @@ TEST_P(InsideTest, DepthFailCountsRightWhereDepthPassLosesTheShadow) {
             demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
         EXPECT_GT(check.groundPixels, width_ * height_ / 4);
         EXPECT_GT(check.agreement.shadowedCompared, 500) << "the shadow must be in view";
-        EXPECT_GE(check.agreement.Fraction(), 0.995)
-            << check.agreement.agreeing << " of " << check.agreement.compared;
+        EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement));
     }
 
     // The eye really is inside: counted depth-pass, much of the shadow reads 0.
@@ -220,8 +225,7 @@ TEST_P(OutsideTest, AutomaticGivesTheDepthPassBytesAndDepthFailTheSameMask) {
     for (const auto* mask : {&pass, &fail}) {
         const demotest::ShadowCheck all =
             demotest::CheckGroundShadow(*mask, {&fighterMesh, &boxMesh}, false);
-        EXPECT_GE(all.agreement.Fraction(), 0.99)
-            << all.agreement.agreeing << " of " << all.agreement.compared;
+        EXPECT_TRUE(testsupport::ShadowAndLightAgree(all.agreement));
     }
 }
 
@@ -286,16 +290,6 @@ TEST_F(DemoTest, WithoutDepthClampingEveryCasterIsCountedDepthPass) {
     EXPECT_EQ(said.find("cannot clamp depth"), said.rfind("cannot clamp depth")) << said;
 }
 
-// Looks from `eye` at `target`.
-void LookAt(const Vec3& eye, const Vec3& target) {
-    const Vec3 d(target.x - eye.x, target.y - eye.y, target.z - eye.z);
-    const double length = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
-    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
-    const double pitch = -std::asin(d.y / length) * kDegrees;
-    const double yaw = std::atan2(d.x, -d.z) * kDegrees;
-    PlaceFreeCamera(eye.x, eye.y, eye.z, float(yaw), float(pitch));
-}
-
 // Under the ground, whose faces turn away from here and are not drawn, looking up at the
 // casters' undersides: the segment from the eye to a point in a volume enters it where its
 // depth-pass walls end, below the ground or 15 units along the light, crossing no wall. Each
@@ -304,7 +298,7 @@ TEST_F(DemoTest, FromBelowTheGroundTheCastersOwnShadowsAreCounted) {
     renderOptions.shadows = true;
     clearMask |= GL_STENCIL_BUFFER_BIT;
     for (const Vec3& eye : {Vec3(-12, -10, -8), Vec3(-10, -10, -8), Vec3(3, -7, 4)}) {
-        LookAt(eye, Vec3(-0.4f, 1.2f, 0));
+        demotest::LookFromTo(eye, Vec3(-0.4f, 1.2f, 0));
         for (bool reference : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "eye " << eye.x << " " << eye.y << " " << eye.z
                                               << (reference ? ", reference" : ", faster"));
@@ -316,9 +310,7 @@ TEST_F(DemoTest, FromBelowTheGroundTheCastersOwnShadowsAreCounted) {
             const demotest::ShadowCheck check =
                 demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh}, false);
             EXPECT_GT(check.agreement.shadowedCompared, 200) << "the undersides must be in view";
-            EXPECT_GE(check.agreement.ShadowedFraction(), 0.99)
-                << check.agreement.shadowedAgreeing << " of " << check.agreement.shadowedCompared;
-            EXPECT_GE(check.agreement.LitFraction(), 0.99);
+            EXPECT_TRUE(testsupport::ShadowAndLightAgree(check.agreement));
         }
     }
 }

@@ -118,8 +118,7 @@ TEST_P(StencilCountTest, VolumeCountMatchesRayCast) {
 
     EXPECT_GT(agreement.compared, 128 * 128 * 9 / 10);
     EXPECT_GT(agreement.shadowedCompared, 200) << "the shadow should cover a fair area";
-    EXPECT_GE(agreement.Fraction(), 0.99);
-    EXPECT_GE(agreement.ShadowedFraction(), 0.99);
+    EXPECT_TRUE(testsupport::ShadowAndLightAgree(agreement));
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, StencilCountTest,
@@ -215,8 +214,7 @@ TEST_P(CappedVolumeTest, CountMatchesRayCastFromOutsideAndInside) {
         const testsupport::MaskAgreement agreement =
             testsupport::CompareMasks(stencil, expected, surface);
         EXPECT_GT(agreement.shadowedCompared, 200) << "the shadow should cover a fair area";
-        EXPECT_GE(agreement.Fraction(), 0.99);
-        EXPECT_GE(agreement.ShadowedFraction(), 0.99);
+        EXPECT_TRUE(testsupport::ShadowAndLightAgree(agreement));
     }
 }
 
@@ -410,8 +408,7 @@ TEST_P(EdgeOnFaceTest, OutlineStaysClosedInBothMethods) {
         const testsupport::MaskAgreement agreement =
             testsupport::CompareMasks(stencil, expected, surface);
         EXPECT_GT(agreement.shadowedCompared, 200) << "the shadow should cover a fair area";
-        EXPECT_GE(agreement.ShadowedFraction(), 0.99);
-        EXPECT_GE(agreement.LitFraction(), 0.99);
+        EXPECT_TRUE(testsupport::ShadowAndLightAgree(agreement));
     }
 }
 

@@ -235,4 +235,15 @@ MaskAgreement CompareMasks(const std::vector<std::uint8_t>& rendered,
     return result;
 }
 
+::testing::AssertionResult ShadowAndLightAgree(const MaskAgreement& a, double least) {
+    // Whether enough of each is in view is the caller's to say.
+    const bool shadowOk = a.shadowedCompared == 0 || a.ShadowedFraction() >= least;
+    const bool lightOk = a.LitCompared() == 0 || a.LitFraction() >= least;
+    ::testing::AssertionResult result =
+        shadowOk && lightOk ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+    return result << "shadowed pixels marked: " << a.shadowedAgreeing << " of "
+                  << a.shadowedCompared << ", lit pixels left: " << a.agreeing - a.shadowedAgreeing
+                  << " of " << a.LitCompared() << " (at least " << least << " of each)";
+}
+
 }  // namespace testsupport

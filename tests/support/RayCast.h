@@ -4,6 +4,8 @@
 // compare the result with the stencil buffer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -79,6 +81,11 @@ struct MaskAgreement {
         return lit == 0 ? 0.0 : double(agreeing - shadowedAgreeing) / lit;
     }
 };
+
+// Both halves of an agreement, each at least `least`: the shadowed pixels the rendered mask
+// marks and the lit pixels it leaves lit. Judged over all pixels together, the lit ones (most
+// of a view) would hide a shadow that is missing.
+::testing::AssertionResult ShadowAndLightAgree(const MaskAgreement& agreement, double least = 0.99);
 
 // Compares a rendered mask (non-zero = shadowed, e.g. a stencil readback) with the expected one
 // over the valid pixels. A pixel within `border` pixels of a change in the expected mask or of
