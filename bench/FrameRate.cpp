@@ -3,7 +3,10 @@
 // Prints one line: frames=N seconds=S fps=F mode=shadows-on|shadows-off passes=auto|1|2 method=M
 #include <GL/gl.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,31 +24,55 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(
-        stderr,
+void PrintUsage(std::FILE* out) {
+    std::fputs(
         "usage: demo-fps --shadows on|off [--frames N] [--warmup N] [--passes auto|1|2]\n"
         "                [--method auto|pass|fail] [--camera X,Y,Z,YAW,PITCH]\n"
         "                [--size WxH] [--turn] [--reference] [--casters N] [--model FILE]\n"
         "--camera as shadow-capture takes it (0,2,10,0,0 is the start view); --turn sets\n"
         "the light turning (the S key); --reference draws by the literal steps; --casters\n"
         "adds N - 1 more fighters in a row, 5 units apart along x; --model shows FILE in\n"
-        "the fighter's place, as shadow-volumes --model does\n");
+        "the fighter's place, as shadow-volumes --model does\n",
+        out);
+}
+
+// One line naming the option and what was wrong with it, then the usage.
+int Refuse(const std::string& reason) {
+    std::fprintf(stderr, "demo-fps: %s\n", reason.c_str());
+    PrintUsage(stderr);
     return 2;
 }
 
-bool ParseCamera(const char* text, float camera[5]) {
-    return std::sscanf(text, "%f,%f,%f,%f,%f", &camera[0], &camera[1], &camera[2], &camera[3],
-                       &camera[4]) == 5 &&
-           camera[4] >= -90.0f && camera[4] <= 90.0f;
-}
-
-bool ParseCount(const char* text, int& value) {
+// A whole decimal number within [low, high]; nothing else, not even blanks, is accepted.
+bool ParseCount(const char* text, int low, int high, int& value) {
+    if (!std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < 0 || v > 1000000) return false;
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
     value = static_cast<int>(v);
     return true;
+}
+
+bool ParseSize(const char* text, int& width, int& height) {
+    const char* x = std::strchr(text, 'x');
+    if (x == nullptr) return false;
+    const std::string w(text, x);
+    return ParseCount(w.c_str(), 1, 8192, width) && ParseCount(x + 1, 1, 8192, height);
+}
+
+// X,Y,Z,YAW,PITCH: five finite numbers and nothing after them, the pitch within -90 to 90.
+bool ParseCamera(const char* text, float camera[5]) {
+    const char* p = text;
+    for (int i = 0; i < 5; ++i) {
+        if (std::isspace(static_cast<unsigned char>(*p))) return false;
+        char* end = nullptr;
+        camera[i] = std::strtof(p, &end);
+        if (end == p || !std::isfinite(camera[i])) return false;
+        p = end;
+        if (i < 4 && *p++ != ',') return false;
+    }
+    return *p == '\0' && camera[4] >= -90.0f && camera[4] <= 90.0f;
 }
 
 // Frames run as the main loop runs them: any waiting message first, else a frame step.
@@ -76,6 +103,10 @@ int main(int argc, char** argv) {
     int casters = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        }
         if (option == "--turn") {
             turn = true;
             continue;
@@ -84,38 +115,72 @@ int main(int argc, char** argv) {
             reference = true;
             continue;
         }
-        if (i + 1 >= argc) return Usage();
+        if (option != "--shadows" && option != "--frames" && option != "--warmup" &&
+            option != "--passes" && option != "--method" && option != "--camera" &&
+            option != "--size" && option != "--casters" && option != "--model") {
+            return Refuse("unknown option \"" + option + "\"");
+        }
+        if (i + 1 >= argc) return Refuse(option + ": a value is missing");
         const char* value = argv[++i];
-        if (option == "--shadows" && (!std::strcmp(value, "on") || !std::strcmp(value, "off"))) {
+        const std::string refused = option + ": \"" + value + "\" is not ";
+        if (option == "--shadows") {
+            if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) {
+                return Refuse(refused + "on or off");
+            }
             shadows = !std::strcmp(value, "on");
-        } else if (option == "--frames" && ParseCount(value, frames) && frames > 0) {
-        } else if (option == "--warmup" && ParseCount(value, warmup)) {
-        } else if (option == "--passes" && !std::strcmp(value, "auto")) {
-            passes = 0;
-        } else if (option == "--passes" && (!std::strcmp(value, "1") || !std::strcmp(value, "2"))) {
-            passes = value[0] - '0';
-        } else if (option == "--method" && !std::strcmp(value, "auto")) {
-            method = ShadowMethod::Automatic;
-        } else if (option == "--method" && !std::strcmp(value, "pass")) {
-            method = ShadowMethod::DepthPass;
-        } else if (option == "--method" && !std::strcmp(value, "fail")) {
-            method = ShadowMethod::DepthFail;
-        } else if (option == "--camera" && ParseCamera(value, camera)) {
+        } else if (option == "--frames") {
+            if (!ParseCount(value, 1, 1000000, frames)) {
+                return Refuse(refused + "a whole number of 1 to 1000000");
+            }
+        } else if (option == "--warmup") {
+            if (!ParseCount(value, 0, 1000000, warmup)) {
+                return Refuse(refused + "a whole number of 0 to 1000000");
+            }
+        } else if (option == "--passes") {
+            if (std::strcmp(value, "auto") != 0 && std::strcmp(value, "1") != 0 &&
+                std::strcmp(value, "2") != 0) {
+                return Refuse(refused + "auto, 1 or 2");
+            }
+            passes = value[0] == 'a' ? 0 : value[0] - '0';
+        } else if (option == "--method") {
+            if (!std::strcmp(value, "auto")) {
+                method = ShadowMethod::Automatic;
+            } else if (!std::strcmp(value, "pass")) {
+                method = ShadowMethod::DepthPass;
+            } else if (!std::strcmp(value, "fail")) {
+                method = ShadowMethod::DepthFail;
+            } else {
+                return Refuse(refused + "auto, pass or fail");
+            }
+        } else if (option == "--camera") {
+            if (!ParseCamera(value, camera)) {
+                return Refuse(refused + "X,Y,Z,YAW,PITCH (numbers, the pitch from -90 to 90)");
+            }
             placeCamera = true;
-        } else if (option == "--size" && std::sscanf(value, "%dx%d", &width, &height) == 2 &&
-                   width > 0 && height > 0 && width <= 8192 && height <= 8192) {
-        } else if (option == "--casters" && ParseCount(value, casters) && casters >= 1 &&
-                   casters <= 1024) {
-        } else if (option == "--model" && value[0] != '\0') {
-            modelPath = value;
+        } else if (option == "--size") {
+            if (!ParseSize(value, width, height)) {
+                return Refuse(refused + "WIDTHxHEIGHT with sides 1 to 8192");
+            }
+        } else if (option == "--casters") {
+            if (!ParseCount(value, 1, 1024, casters)) {
+                return Refuse(refused + "a whole number of 1 to 1024");
+            }
         } else {
-            return Usage();
+            if (value[0] == '\0') return Refuse("--model: the file name is empty");
+            modelPath = value;
         }
     }
 
     const auto start = std::chrono::steady_clock::now();
-    if (!OpenWindow(width, height, 32, false, 1) || !InitGL() || !modelError.empty()) {
+    if (!OpenWindow(width, height, 32, false, 1) || !InitGL()) {
         std::fprintf(stderr, "demo-fps: the demonstration did not start (is data/ here?)\n");
+        mainWindow.Destroy();
+        return 1;
+    }
+    // The fighter stands in for it, but a rate of the fighter is not what was asked for.
+    if (!modelError.empty()) {
+        std::fprintf(stderr, "demo-fps: --model: the model could not be read (%s)\n",
+                     modelError.c_str());
         mainWindow.Destroy();
         return 1;
     }

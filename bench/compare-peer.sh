@@ -11,13 +11,28 @@
 # after 60 warm-up frames each, like the peer's own protocol.
 set -euo pipefail
 
-if [[ $# -lt 2 ]]; then
-    echo "usage: $0 BUILD_DIR PEER_DIR [ROUNDS]" >&2
+usage="usage: $0 BUILD_DIR PEER_DIR [ROUNDS]"
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+    echo "$usage"
+    exit 0
+fi
+if [[ $# -lt 2 || $# -gt 3 ]]; then
+    echo "$usage" >&2
     exit 2
 fi
+for folder in "$1" "$2"; do
+    [[ -d $folder ]] || {
+        echo "$0: $folder: no such folder" >&2
+        exit 1
+    }
+done
 build=$(cd "$1" && pwd)
 peer=$(cd "$2" && pwd)
 rounds=${3:-3}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || {
+    echo "$0: ROUNDS \"$rounds\" is not a whole number of 1 or more" >&2
+    exit 2
+}
 [[ -x "$build/bin/demo-fps" && -f "$build/data/fighter.sos" ]] || {
     echo "$0: $build has no bin/demo-fps or data/" >&2
     exit 1

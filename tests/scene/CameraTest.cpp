@@ -2,6 +2,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "mesh/Mesh.h"
 #include "scene/SceneObject.h"
 #include "tests/support/GLTest.h"
@@ -17,6 +20,26 @@ void ExpectVec(const Vec3& v, float x, float y, float z, float tolerance = 1e-4f
     EXPECT_NEAR(v.z, z, tolerance);
 }
 
+// The x solving R x = b for the 3 x 3 part R of a column-major matrix (Cramer's rule).
+Vec3 SolveRotation(const float* m, double bx, double by, double bz) {
+    auto det = [](const double(&a)[3], const double(&b)[3], const double(&c)[3]) {
+        return a[0] * (b[1] * c[2] - b[2] * c[1]) - b[0] * (a[1] * c[2] - a[2] * c[1]) +
+               c[0] * (a[1] * b[2] - a[2] * b[1]);
+    };
+    const double c0[3] = {m[0], m[1], m[2]}, c1[3] = {m[4], m[5], m[6]},
+                 c2[3] = {m[8], m[9], m[10]};
+    const double b[3] = {bx, by, bz};
+    const double d = det(c0, c1, c2);
+    return Vec3(float(det(b, c1, c2) / d), float(det(c0, b, c2) / d), float(det(c0, c1, b) / d));
+}
+
+// Where the eye is in the world: the point the view takes to the eye-space origin.
+Vec3 EyeOf(const float* view) { return SolveRotation(view, -view[12], -view[13], -view[14]); }
+// The world direction the view takes to the eye's line of sight, eye-space -z.
+Vec3 LineOfSightOf(const float* view) { return SolveRotation(view, 0, 0, -1); }
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
 void ExpectMatrix(const float* actual, const float (&expected)[16], float tolerance = 1e-5f) {
     for (int k = 0; k < 16; ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << "element " << k;
 }
@@ -30,13 +53,21 @@ TEST_F(SceneObjectTest, FreshObjectSitsAtTheOriginLookingDownMinusZ) {
     EXPECT_EQ(camera.pitch, 0.0f);
 }
 
-TEST_F(SceneObjectTest, EyePositionFollowsTranslationAndFreshPitch) {
+// GetPosition negates the translation of the complete view; that is the eye only while the view
+// has no rotation. A pitch turns the view about the eye, which stays where it was.
+TEST_F(SceneObjectTest, GetPositionIsTheNegatedViewTranslationAndAPitchLeavesTheEye) {
     Camera camera;
     camera.TranslateGlobal(0, -2, -10);
     ExpectVec(camera.GetPosition(), 0, 2, 10);
+    ExpectVec(EyeOf(camera.GetMatrix()), 0, 2, 10);
+
     camera.AddPitch(30);
-    // Read from a view recomputed with the new pitch, not the one cached by the call above.
-    ExpectVec(camera.GetPosition(), 0, -3.2679f, 9.6603f);
+    // The view is Rx(30) T(0, -2, -10), whose translation is Rx(30) (0, -2, -10); read from a
+    // view recomputed with the new pitch, not the one cached by the calls above.
+    const double c = std::cos(30 * kDegree), s = std::sin(30 * kDegree);
+    ExpectVec(camera.GetPosition(), 0, float(-(c * -2 - s * -10)), float(-(s * -2 + c * -10)));
+    ExpectVec(EyeOf(camera.GetMatrix()), 0, 2, 10);
+    ExpectVec(LineOfSightOf(camera.GetMatrix()), 0, float(-s), float(-c));  // tilted down
 }
 
 TEST_F(SceneObjectTest, PitchStepsPastTheLimitsAreRefusedWhole) {
@@ -130,11 +161,18 @@ TEST_F(SceneObjectTest, CameraMovesAlongItsTiltedLineOfSight) {
     EXPECT_NEAR(view[14], before[14] + 1, 1e-5f);
     EXPECT_EQ(camera.pitch, 30.0f);
 
+    // One unit along the line of sight, 30 degrees below the horizontal, from (0, 2, 10).
+    const double c = std::cos(30 * kDegree), s = std::sin(30 * kDegree);
+    ExpectVec(EyeOf(view), 0, float(2 - s), float(10 - c));
+
     camera.Yaw(90);  // turns about the unpitched vertical: the pitch row is untouched
     EXPECT_NEAR(camera.matrix[5], 1, 1e-6f);
+    ExpectVec(EyeOf(camera.GetMatrix()), 0, float(2 - s), float(10 - c));  // turned in place
     camera.MoveVertical(1);  // a positive distance lowers the eye
     camera.ResetPitch();
-    EXPECT_NEAR(camera.GetPosition().y, 2 - 0.5f - 1, 1e-4f);
+    ExpectVec(EyeOf(camera.GetMatrix()), 0, float(1 - s), float(10 - c));
+    // The view is now Ry(90) about the eye: its negated translation is the eye turned by Ry(90).
+    ExpectVec(camera.GetPosition(), float(10 - c), float(1 - s), 0);
 }
 
 }  // namespace

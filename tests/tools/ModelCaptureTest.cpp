@@ -1,6 +1,6 @@
 // shadow-capture --model through the demonstration's real start-up: the fighter's own file gives
-// the composed picture byte for byte, and a file that cannot be read is reported while the
-// fighter is shown as without the option.
+// the composed picture byte for byte, and a file that cannot be read is reported and fails the
+// run while the frame shows the fighter as without the option.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -71,7 +71,9 @@ TEST(ModelCaptureTest, AFileThatCannotBeReadIsToldAndTheFighterShown) {
         const std::string path = testsupport::TempPath(c.file);
         if (c.text != nullptr) std::ofstream(path, std::ios::binary) << c.text;
         const Shot shot = Capture("refused", kCameras[0], path);
-        EXPECT_EQ(shot.exitCode, 0) << shot.output;
+        // The frame is written all the same, but the run fails: it was not asked for the fighter.
+        EXPECT_EQ(shot.exitCode, 1) << shot.output;
+        EXPECT_NE(shot.output.find("the model could not be read"), std::string::npos);
         const std::string line = path + ": ";
         // Once as the reader's line, once as the headless message box prints it.
         EXPECT_NE(shot.output.find(line), std::string::npos) << shot.output;

@@ -1,6 +1,7 @@
 // assetgen [directory]: writes the demonstration's four data files into `directory` (default
-// "data"). Exit code 0 on success, 1 with the reason on stderr otherwise.
+// "data"). Exit code 0 on success, 1 with the reason on stderr, 2 for a bad command line.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -62,9 +63,19 @@ bool WriteAssets(const std::string& directory) {
 }  // namespace assetgen
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: assetgen [directory]\n");
-        return 1;
+    const char* usage =
+        "usage: assetgen [DIRECTORY]\n"
+        "Writes grass.bmp, intro.bmp, ground.sos and fighter.sos into DIRECTORY\n"
+        "(data by default).\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // A leading dash is an option, never a folder to fill.
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        if (argc == 2) std::fprintf(stderr, "assetgen: unknown option \"%s\"\n", argv[1]);
+        std::fputs(usage, stderr);
+        return 2;
     }
     return assetgen::WriteAssets(argc == 2 ? argv[1] : "data") ? 0 : 1;
 }

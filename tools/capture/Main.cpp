@@ -61,6 +61,9 @@ int Capture(const capture::Options& options) {
         mainWindow.Destroy();
         return Fail("start-up failed (run it where data/ holds the demonstration's files)");
     }
+    // The demonstration shows the fighter in place of a model it cannot read and runs on; the
+    // tool still writes that frame but fails, since it was not asked for the fighter.
+    const bool modelRefused = !modelError.empty();
     if (!PumpMessages() || !mainWindow.active) {
         mainWindow.Destroy();
         return Fail("the window was closed or is not active");
@@ -77,7 +80,8 @@ int Capture(const capture::Options& options) {
     if (options.passes == 1) {
         if (!SingleStencilPassAvailable()) {
             mainWindow.Destroy();
-            return Fail("--passes 1: this OpenGL has no separate front and back stencil operations");
+            return Fail(
+                "--passes 1: this OpenGL has no separate front and back stencil operations");
         }
         stencilPasses = StencilPasses::One;
     }
@@ -120,6 +124,8 @@ int Capture(const capture::Options& options) {
         !capture::WritePgm(options.stencil, stencil, width, height, error)) {
         return Fail(error);
     }
+    if (modelRefused)
+        return Fail("--model: the model could not be read; the frame shows the fighter");
     return 0;
 }
 

@@ -45,7 +45,8 @@ bool ParseCamera(const std::string& text, float camera[5]) {
         errno = 0;
         char* end = nullptr;
         const float v = std::strtof(p, &end);
-        if (end == p || errno != 0 || !std::isfinite(v) || std::isspace(static_cast<unsigned char>(*p))) {
+        if (end == p || errno != 0 || !std::isfinite(v) ||
+            std::isspace(static_cast<unsigned char>(*p))) {
             return false;
         }
         camera[i] = v;
@@ -63,8 +64,8 @@ bool ParseKeys(const std::string& text, std::vector<int>& codes, std::string& er
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        const std::string name = text.substr(start, comma == std::string::npos ? comma
-                                                                               : comma - start);
+        const std::string name =
+            text.substr(start, comma == std::string::npos ? comma : comma - start);
         const int code = KeyCode(name);
         if (code < 0) {
             error = "--keys: unknown key name \"" + name + "\"";
@@ -80,8 +81,8 @@ bool ParseKeys(const std::string& text, std::vector<int>& codes, std::string& er
 
 int KeyCode(const std::string& name) {
     if (name.size() == 1) {
-        const unsigned char c = static_cast<unsigned char>(std::toupper(
-            static_cast<unsigned char>(name[0])));
+        const unsigned char c =
+            static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[0])));
         // Letters' and digits' virtual-key codes are their ASCII codes.
         if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
         return -1;
@@ -91,9 +92,9 @@ int KeyCode(const std::string& name) {
         int code;
     };
     static constexpr Named kNamed[] = {
-        {"up", keys::Up},         {"down", keys::Down},         {"left", keys::Left},
-        {"right", keys::Right},   {"pageup", keys::PageUp},     {"pagedown", keys::PageDown},
-        {"space", keys::Space},   {"f1", keys::F1},
+        {"up", keys::Up},       {"down", keys::Down},     {"left", keys::Left},
+        {"right", keys::Right}, {"pageup", keys::PageUp}, {"pagedown", keys::PageDown},
+        {"space", keys::Space}, {"f1", keys::F1},
     };
     const std::string lower = Lower(name);
     for (const Named& n : kNamed) {
@@ -208,7 +209,7 @@ const char* Usage() {
            "             and put back) instead of the faster way to the same picture\n"
            "  --model    the model in FILE in the fighter's place (OBJ, glTF, PLY, STL, ...,\n"
            "             .ase or .sos), scaled into the fighter's box; one that cannot be read\n"
-           "             is reported and the fighter is shown\n";
+           "             is reported, the frame shows the fighter and the exit code is 1\n";
 }
 
 }  // namespace capture

@@ -225,9 +225,9 @@ int PrintAseInfo(const char* path) {
         ++objects;
     }
     std::printf("geometric objects: %zu\n", objects);
-    const std::size_t others = CountBlocks(text, "*SHAPEOBJECT") +
-                               CountBlocks(text, "*CAMERAOBJECT") +
-                               CountBlocks(text, "*LIGHTOBJECT") + CountBlocks(text, "*HELPEROBJECT");
+    const std::size_t others =
+        CountBlocks(text, "*SHAPEOBJECT") + CountBlocks(text, "*CAMERAOBJECT") +
+        CountBlocks(text, "*LIGHTOBJECT") + CountBlocks(text, "*HELPEROBJECT");
     std::printf("other objects (not imported): %zu\n", others);
     for (const std::string& warning : diagnostics.warnings) {
         std::printf("warning: %s\n", warning.c_str());
@@ -240,6 +240,12 @@ int PrintAseInfo(const char* path) {
         diagnostics.FailAt(text, object->start, ase::CutObjectMessage(objects, *object));
         ase::NameFileMessages(&diagnostics, path, diagnostics.warnings.size());
         PrintCut(diagnostics, static_cast<int>(objects));
+        return 1;
+    }
+    if (objects == 0) {
+        // Nothing in it could be shown or converted, so it fails as convert does.
+        std::fprintf(stderr, "meshtool: %s: no geometric object (*GEOMOBJECT {) in the file\n",
+                     path);
         return 1;
     }
     return 0;
