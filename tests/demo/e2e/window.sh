@@ -5,20 +5,22 @@
 # extensions window with two right clicks and checks that frames resume in the GL window: T
 # (texturing off) must then change the picture.
 #   window.sh escape|close|pause PROGRAM WM_CLOSE_TOOL      (run from the build directory)
+#   E2E_SECONDS: the script fails, cleaning up, after this long (default 50)
 set -euo pipefail
 mode=$1 program=$2 wmclose=$3
 
 # shellcheck source=tests/demo/e2e/xserver.sh
 source "$(dirname "$0")/xserver.sh"
+end_by "${E2E_SECONDS:-50}"  # below the CTest timeout
 
 SDL_VIDEODRIVER=x11 "$program" 2>"$work/app.err" &
 app=$!
 # The settings dialog comes first; Return takes its defaults, a windowed 700 x 500 start.
-dialog=$(wait_for_window "Display Settings")
+wait_for_window dialog "Display Settings"
 [ -n "$dialog" ] || fail "no window titled \"Display Settings\""
 sleep 0.3
 send_keys "$dialog" Return
-window=$(wait_for_window "OpenGL Window")
+wait_for_window window "OpenGL Window"
 [ -n "$window" ] || fail "no window titled \"OpenGL Window\""
 
 geometry=$(xwininfo -id "$window" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
@@ -49,7 +51,7 @@ kill -0 "$app" 2>/dev/null || fail "program ended while drawing"
 if [ "$mode" = pause ]; then
   # Away from the extensions window (100, 100, 200 x 200), which the first click shows.
   xdotool mousemove --window "$window" 550 400 click 3
-  extensions=$(wait_for_window "OpenGL Extensions")
+  wait_for_window extensions "OpenGL Extensions"
   for _ in $(seq 50); do
     xwininfo -id "$extensions" 2>/dev/null | grep -q 'Map State: IsViewable' && break
     sleep 0.1
