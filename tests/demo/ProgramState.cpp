@@ -23,6 +23,7 @@ void ResetProgramState() {
     overlayVisible = true;
     std::memset(fpsText, 0, sizeof fpsText);
     std::memset(keyStates, 0, sizeof keyStates);
+    std::memset(keyPresses, 0, sizeof keyPresses);
     lastFrameTick = 0;
     frameTime = 0;
     frameCount = 0;
