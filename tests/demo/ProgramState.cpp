@@ -5,6 +5,7 @@
 #include "demo/Composition.h"
 #include "demo/Controls.h"
 #include "demo/DebugViews.h"
+#include "demo/Extensions.h"
 #include "demo/FrameRendering.h"
 #include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
@@ -53,6 +54,9 @@ void ResetProgramState() {
     modelError.clear();
     grassTexture = Texture{};
     introTexture = Texture{};
+    // OpenWindow makes it, and no teardown of the program releases it or its class.
+    DestroyExtensionsWindow();
+    extensionsShown = false;
 }
 
 }  // namespace demotest
