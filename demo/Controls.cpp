@@ -60,21 +60,23 @@ void MoveActiveCamera() {
     if (keyStates[keys::PageDown]) camera.MoveVertical(d * 0.33333334f + s);
 }
 
-// The first pending toggle in this order is consumed; the others wait for later frames.
-// Returns whether one was handled.
+// The first pending toggle in this order is consumed; the others wait for later frames. A
+// toggle is pending while its key is down or since a press no frame has taken yet (a tap
+// between two frames is up again before either sees it). Returns whether one was handled.
 bool HandleOneToggle() {
     // Letter keys' virtual-key codes are their upper-case ASCII codes.
     static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M', 'C', 'D', 'P',
                                            '1', '2', '3', '4', 'G', keys::F1};
     int key = -1;
     for (int candidate : kToggleOrder) {
-        if (keyStates[candidate] != 0) {
+        if (keyStates[candidate] != 0 || keyPresses[candidate]) {
             key = candidate;
             break;
         }
     }
     if (key < 0) return false;
     keyStates[key] = 0;
+    keyPresses[key] = false;
 
     RenderOptions& o = renderOptions;
     switch (key) {

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "demo/Controls.h"
 #include "demo/GLWindow.h"
+#include "demo/RenderOptions.h"
 #include "platform/Window.h"
 
 platform::WindowHandle extensionsWindow = nullptr;
@@ -94,6 +96,9 @@ void DestroyExtensionsWindow() {
 
 void ToggleExtensionsWindow(platform::WindowHandle glWindow) {
     if (!extensionsShown) {
+        // Mouse look holds the pointer in the window with the focus, which is about to be this
+        // one: let it go first, so that the next right click can reach either window.
+        StartMouseMotion(false);
         if (!ExtensionsWindowExists()) CreateExtensionsWindow(glWindow);
         ShowExtensionsWindow(true);
         extensionsShown = true;
@@ -101,6 +106,8 @@ void ToggleExtensionsWindow(platform::WindowHandle glWindow) {
         ShowExtensionsWindow(false);
         extensionsShown = false;
         platform::SetFocus(mainWindow.window);
+        // Mouse look takes the pointer back; the motion of the pause is dropped.
+        StartMouseMotion(renderOptions.mouseLook);
     }
 }
 
@@ -110,6 +117,10 @@ std::intptr_t ExtensionsWindowProcedure(platform::WindowHandle window,
         case platform::MessageKind::Paint:
             // Only the class background: the window lists nothing.
             platform::PaintWindow(window);
+            return 0;
+        case platform::MessageKind::RightButtonDown:
+            // The pause ends from either window.
+            ToggleExtensionsWindow(mainWindow.window);
             return 0;
         case platform::MessageKind::Close:
             platform::DestroyWindow(window);

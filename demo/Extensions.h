@@ -35,10 +35,13 @@ bool ExtensionsWindowExists();
 // left as it is. Nothing when the window does not exist.
 void DestroyExtensionsWindow();
 
-// The GL window's right button: shows the window (creating it, owned by glWindow, when it is
-// gone) and pauses frames, or hides it, resumes frames and gives the GL window the focus.
+// The right button, on the GL window or on the shown extensions window: shows the window
+// (creating it, owned by glWindow, when it is gone) and pauses frames, or hides it, resumes
+// frames and gives the GL window the focus. While the window is shown the pointer is free:
+// mouse look lets it go for the pause and takes it back when the pause ends.
 void ToggleExtensionsWindow(platform::WindowHandle glWindow);
 
-// The procedure of the "OpenGLExt" class: paints its background, closes as described above.
+// The procedure of the "OpenGLExt" class: paints its background, toggles on the right button
+// as above, closes as described above.
 std::intptr_t ExtensionsWindowProcedure(platform::WindowHandle window,
                                         const platform::Message& message);

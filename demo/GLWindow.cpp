@@ -16,6 +16,7 @@
 
 GLWindow mainWindow;
 std::int32_t keyStates[256];
+bool keyPresses[256];
 
 namespace {
 constexpr const char* kClassName = "OpenGL";
@@ -183,6 +184,7 @@ std::intptr_t GLWindowProcedure(platform::WindowHandle window, const platform::M
                 platform::PostQuit(0);
             } else if (message.key >= 0 && message.key < 256) {
                 keyStates[message.key] = 1;
+                keyPresses[message.key] = true;
             }
             return 0;
         case MessageKind::KeyUp:

@@ -50,6 +50,10 @@ extern GLWindow mainWindow;
 
 // Indexed by virtual-key code: 1 while the key is held. The controls may write 0 to consume.
 extern std::int32_t keyStates[256];
+// Indexed likewise: set by every key-down message (auto-repeat too) and cleared only by the
+// controls when they take the press, so that a key pressed and released between two frames
+// still counts once after its keyStates entry has gone back to 0.
+extern bool keyPresses[256];
 
 // Viewport and a 60-degree perspective (near 0.2, far 50) for a client size, stored in
 // mainWindow. A height of 0 (minimised) is taken as 1 for the aspect ratio only. Harmless

@@ -45,6 +45,8 @@ bool TakeCommandLine(int argc, const char* const* argv) {
 }
 
 int RunProgram() {
+    // Nothing can be asked or shown without a display; the layer has said why.
+    if (!platform::ConnectDisplay()) return 1;
     ResetDisplaySettings();
     // Cancel, Escape or the close box end here, before any GL window exists.
     if (!RunSettingsDialog() || !displaySettings.accepted) return 0;

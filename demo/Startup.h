@@ -9,8 +9,9 @@ extern bool firstInit;
 // after a usage line on stderr; false then.
 bool TakeCommandLine(int argc, const char* const* argv);
 
-// The whole program: settings, window, initialisation, loop, teardown. Returns the exit code,
-// 0 on every path (a failure has been shown to the user in a message box).
+// The whole program: settings, window, initialisation, loop, teardown. Returns the exit code:
+// 0 on every path where the user was shown something (a failure in a message box), 1 when
+// there is no display to show anything on (told in one line on stderr).
 int RunProgram();
 
 // Opens the window with the given settings, initialises, runs the loop until quit and tears

@@ -9,6 +9,7 @@ int showCount = 0;
 bool ownPosition = false;
 Point position{0, 0};
 Point motion{0, 0};  // summed since the last TakeMouseMotion
+bool relativeRequested = false;
 }  // namespace
 
 int ShowCursor(bool show) {
@@ -38,6 +39,7 @@ void NoteMouseMotion(int dx, int dy) {
 }
 
 bool SetRelativeMouse(bool on) {
+    relativeRequested = on;
     return EnsureVideo() && SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
 }
 
@@ -46,5 +48,7 @@ void TakeMouseMotion(int& dx, int& dy) {
     dy = motion.y;
     motion = Point{0, 0};
 }
+
+bool RelativeMouseRequested() { return relativeRequested; }
 
 }  // namespace platform

@@ -19,11 +19,13 @@ Point GetCursorPos();
 void SetCursorPos(int x, int y);
 
 // Mouse look without reading and moving the cursor each frame, which under X costs two round
-// trips to the server: while on, the window system holds the cursor (hidden, kept in the window)
-// and reports every motion of the mouse as a relative step. False where it cannot; the steps of
-// motion events are summed either way. TakeMouseMotion gives the sum since its last call and
-// starts a new one.
+// trips to the server: while on, the window system holds the cursor (hidden, kept in the window
+// that has the keyboard focus, whichever it is) and reports every motion of the mouse as a
+// relative step. False where it cannot; the steps of motion events are summed either way.
+// TakeMouseMotion gives the sum since its last call and starts a new one.
 bool SetRelativeMouse(bool on);
 void TakeMouseMotion(int& dx, int& dy);
+// What SetRelativeMouse last asked for, granted or not (the offscreen driver grants nothing).
+bool RelativeMouseRequested();
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,23 +70,80 @@ void LimitRasteriserThreads() {
     setenv("LP_NUM_THREADS", text, 0);
 }
 
+const char* ProgramName() {
+#ifdef __GLIBC__
+    return program_invocation_short_name;
+#else
+    return "the program";
+#endif
+}
+
+// The one line said when there is no display: what is missing, and how to run without one.
+void SayNoDisplay(const std::string& what) {
+    std::fprintf(stderr,
+                 "%s: no display: %s; run it on a desktop, or headless under Xvfb: "
+                 "xvfb-run -a %s\n",
+                 ProgramName(), what.c_str(), ProgramName());
+}
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Left to itself, SDL falls back to its offscreen driver when no display answers, and the
+// program then waits on windows that nobody can see. So unless a driver is named, only the
+// displays that the environment names are tried. Returns what is tried, for the message when
+// it fails; empty when there is nothing to try.
+std::string ChooseVideoDriver() {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the environment variable too
+    if (named != nullptr && named[0] != '\0') return std::string("the video driver ") + named;
+#ifdef _WIN32
+    return "the desktop";
+#else
+    const std::string x11 = EnvironmentValue("DISPLAY");
+    const std::string wayland = EnvironmentValue("WAYLAND_DISPLAY");
+    std::string drivers;
+    std::string tried;
+    if (!x11.empty()) {
+        drivers = "x11";
+        tried = "DISPLAY=" + x11;
+    }
+    if (!wayland.empty()) {
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+        tried += (tried.empty() ? "WAYLAND_DISPLAY=" : ", WAYLAND_DISPLAY=") + wayland;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return tried;
+#endif
+}
+
 }  // namespace
 
 bool EnsureVideo() {
-    static bool initialised = false;
-    if (initialised) return true;
+    enum class State { Untried, Running, Failed };
+    static State state = State::Untried;
+    if (state != State::Untried) return state == State::Running;
+    state = State::Failed;  // said once; later calls fail quietly
+    const std::string tried = ChooseVideoDriver();
+    if (tried.empty()) {
+        SayNoDisplay("DISPLAY and WAYLAND_DISPLAY are not set");
+        return false;
+    }
     LimitRasteriserThreads();  // before any GL library is loaded
     // Ctrl-C in a terminal should end the program as usual, not become a window message.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A fullscreen window that loses the focus to one of our own windows must keep drawing.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "platform: SDL video cannot start: %s\n", SDL_GetError());
+        SayNoDisplay(tried + " cannot be opened (" + SDL_GetError() + ")");
         return false;
     }
-    initialised = true;
+    state = State::Running;
     return true;
 }
+
+bool ConnectDisplay() { return EnsureVideo(); }
 
 WindowRecord* FindWindowById(Uint32 sdlId) {
     for (WindowRecord* window : windows) {

@@ -31,6 +31,13 @@ struct WindowClass {
 // The token that owns this program's window classes. Never null.
 InstanceHandle ProgramInstance();
 
+// Connects to the window system once for the process; every call below that needs it does so
+// on first use. Without SDL_VIDEODRIVER only the displays named by DISPLAY and WAYLAND_DISPLAY
+// are tried, never SDL's offscreen driver (which must be asked for by name). False when none
+// can be opened: one line on stderr says what is missing and how to run headless, and later
+// calls fail at once without a word.
+bool ConnectDisplay();
+
 // False when a class of that name is already registered for the instance, or on a bad argument.
 bool RegisterWindowClass(const WindowClass& windowClass);
 // False when no such class is registered or a window of it still exists.

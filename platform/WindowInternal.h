@@ -24,8 +24,8 @@ struct WindowRecord {
     DeviceContextRecord deviceContext;
 };
 
-// Initialises SDL's video subsystem on first use (kept for the life of the process). False,
-// with the reason on stderr, when no video driver works.
+// ConnectDisplay: SDL's video subsystem, started on first use and kept for the life of the
+// process.
 bool EnsureVideo();
 
 // The live window of an SDL window id, or null.

@@ -201,6 +201,40 @@ TEST_F(ControlsTest, TogglesPressedTogetherActOnePerFrame) {
     EXPECT_STREQ(statusLine, " RENDER:FLAT    LIGHTS:OFF FOG:OFF");
 }
 
+// A tap quicker than a frame: its key-down and key-up are taken in one batch of messages
+// before the frame, which then sees the key up again. It still counts once as a press, and
+// taps of several toggles still act one per frame in their order; a held key's motion needs
+// the key held when the frame runs, so a tap of one moves nothing.
+TEST_F(ControlsTest, TapsBetweenTwoFramesCountOncePerKey) {
+    auto tap = [](int key) {
+        ASSERT_TRUE(platform::PushTestEvent(mainWindow.window, platform::TestEvent::KeyDown, key));
+        ASSERT_TRUE(platform::PushTestEvent(mainWindow.window, platform::TestEvent::KeyUp, key));
+    };
+    const Matrix4 before = Copy(freeCamera.matrix);
+    tap('L');
+    tap(keys::Up);
+    tap('T');
+    testsupport::PumpMessages();
+    ASSERT_EQ(keyStates[int{'T'}], 0);
+    Frame();
+    EXPECT_FALSE(renderOptions.texturing);  // T comes before L in the order
+    EXPECT_TRUE(renderOptions.lighting);
+    Frame();
+    EXPECT_FALSE(renderOptions.lighting);
+    Frame();
+    EXPECT_FALSE(renderOptions.texturing);  // once each
+    EXPECT_FALSE(renderOptions.lighting);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(freeCamera.matrix[k], before[k]);
+
+    // Two taps of one key between two frames are one press.
+    tap('T');
+    tap('T');
+    testsupport::PumpMessages();
+    Frame();
+    Frame();
+    EXPECT_TRUE(renderOptions.texturing);
+}
+
 TEST_F(ControlsTest, ArrowsMoveTheActiveCameraWhileTheMouseTurnsTheFreeOne) {
     referenceFrames = true;  // the literal steps: the cursor is read and put back on the centre
     PressKey('C');

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "demo/Controls.h"
 #include "demo/Extensions.h"
+#include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
+#include "demo/RenderOptions.h"
 #include "demo/Startup.h"
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "platform/Window.h"
 #include "tests/demo/Pump.h"
 #include "tests/support/GLTest.h"
@@ -103,9 +107,8 @@ protected:
         platform::SetClockOverride(nullptr);
     }
 
-    static void RightClick() {
-        ASSERT_TRUE(platform::PushTestEvent(mainWindow.window, platform::TestEvent::RightButtonDown,
-                                            10, 10));
+    static void RightClick(platform::WindowHandle window = mainWindow.window) {
+        ASSERT_TRUE(platform::PushTestEvent(window, platform::TestEvent::RightButtonDown, 10, 10));
         testsupport::PumpMessages();
     }
 
@@ -143,6 +146,50 @@ TEST_F(ExtensionsWindowTest, StartsHiddenAndTwoRightClicksPauseAndResume) {
     // The GL window has the focus again, and the pause is not counted as frame time.
     EXPECT_EQ(lastFrameTick, 5000u);
     EXPECT_EQ(frameTime, 0u);
+}
+
+// Mouse look holds the pointer in whichever window has the focus, so the pause lets it go: a
+// right click must be able to reach either window, and either ends the pause.
+TEST_F(ExtensionsWindowTest, EitherWindowsRightButtonEndsThePauseWithThePointerFreeMeanwhile) {
+    struct Case {
+        const char* what;
+        bool mouseLook;
+        bool hideFromExtensions;
+    };
+    const Case cases[] = {
+        {"mouse look, hidden from the GL window", true, false},
+        {"mouse look, hidden from the extensions window", true, true},
+        {"no mouse look, hidden from the extensions window", false, true},
+    };
+    referenceFrames = false;  // the way that asks the window system for relative motion
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderOptions.mouseLook = c.mouseLook;
+        StartMouseMotion(c.mouseLook);
+        RightClick();
+        ASSERT_TRUE(extensionsShown);
+        EXPECT_FALSE(platform::RelativeMouseRequested());
+        EXPECT_TRUE(FramesPaused());
+
+        // The pointer wanders during the pause; none of it reaches the camera afterwards.
+        ASSERT_TRUE(
+            platform::PushTestEvent(extensionsWindow, platform::TestEvent::MouseMotion, 40, -25));
+        testsupport::PumpMessages();
+        now += 1000;
+        RightClick(c.hideFromExtensions ? extensionsWindow : mainWindow.window);
+        EXPECT_FALSE(extensionsShown);
+        EXPECT_TRUE(platform::IsWindow(extensionsWindow));
+        EXPECT_EQ(platform::RelativeMouseRequested(), c.mouseLook);
+        EXPECT_EQ(lastFrameTick, now);
+        int dx = 1;
+        int dy = 1;
+        platform::TakeMouseMotion(dx, dy);
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, 0);
+        EXPECT_FALSE(FramesPaused());
+    }
+    renderOptions.mouseLook = true;
+    StartMouseMotion(false);
 }
 
 TEST_F(ExtensionsWindowTest, FramesResumeInTheDemonstrationsContextAfterThePaintedPause) {

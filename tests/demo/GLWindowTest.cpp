@@ -27,6 +27,7 @@ class GLWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::memset(keyStates, 0, sizeof keyStates);
+        std::memset(keyPresses, 0, sizeof keyPresses);
         platform::SetHeadlessAnswer(platform::MessageBoxAnswer::Yes);
         platform::SetClockOverride(TestClock);
         now = 1000;

@@ -5,6 +5,7 @@
 #include "demo/Composition.h"
 #include "demo/Controls.h"
 #include "demo/DebugViews.h"
+#include "demo/Extensions.h"
 #include "demo/FrameRendering.h"
 #include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
@@ -23,6 +24,7 @@ void ResetProgramState() {
     overlayVisible = true;
     std::memset(fpsText, 0, sizeof fpsText);
     std::memset(keyStates, 0, sizeof keyStates);
+    std::memset(keyPresses, 0, sizeof keyPresses);
     lastFrameTick = 0;
     frameTime = 0;
     frameCount = 0;
@@ -52,6 +54,9 @@ void ResetProgramState() {
     modelError.clear();
     grassTexture = Texture{};
     introTexture = Texture{};
+    // OpenWindow makes it, and no teardown of the program releases it or its class.
+    DestroyExtensionsWindow();
+    extensionsShown = false;
 }
 
 }  // namespace demotest

@@ -4,8 +4,9 @@
 
 namespace demotest {
 
-// Options, texts, frame timing, key table, animation counters, the composed objects and the
-// overlay's remembered width. No GL call.
+// Options, texts, frame timing, key table, animation counters, the composed objects, the
+// overlay's remembered width, and the extensions window (destroyed, its class unregistered).
+// No GL call.
 void ResetProgramState();
 
 }  // namespace demotest

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo/Controls.h"
+#include "demo/Extensions.h"
 #include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
@@ -37,6 +38,8 @@ protected:
     void SetUp() override { testsupport::PumpMessages(); }
     void TearDown() override {
         mainWindow.Destroy();
+        DestroyExtensionsWindow();
+        extensionsShown = false;
         testsupport::PumpMessages();
         platform::SetClockOverride(nullptr);
         platform::SetHeadlessAnswer(platform::MessageBoxAnswer::Yes);

@@ -43,11 +43,11 @@ done
 # The demo command itself, in the last tree: it builds nothing more and starts the program.
 (cd "$tree" && SDL_VIDEODRIVER=x11 exec bash scripts/setup.sh demo) >"$work/app.out" 2>"$work/app.err" &
 app=$!
-dialog=$(wait_for_window "Display Settings")
+wait_for_window dialog "Display Settings"
 [ -n "$dialog" ] || fail "the demo command showed no settings dialog"
 sleep 0.3
 send_keys "$dialog" Return
-window=$(wait_for_window "OpenGL Window")
+wait_for_window window "OpenGL Window"
 [ -n "$window" ] || fail "the demo command opened no window"
 sleep 1
 send_keys "$window" Escape

@@ -6,11 +6,13 @@
 #   fullscreen  Fullscreen with 800 x 600, which the one-mode X server refuses: the question
 #               appears, Return answers Yes, and an 800 x 600 window opens
 # Usage: dialog.sh MODE PROGRAM WM_CLOSE_TOOL [SCREENSHOT.png]   (run from the build directory)
+#   E2E_SECONDS: the script fails, cleaning up, after this long (default 80)
 set -euo pipefail
 mode=$1 program=$2 wmclose=$3 screenshot=${4:-}
 
 # shellcheck source=tests/demo/e2e/xserver.sh
 source "$(dirname "$0")/xserver.sh"
+end_by "${E2E_SECONDS:-80}"  # below the CTest timeout
 
 client_size() { xwininfo -id "$1" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}'; }
 expect_exit_zero() {
@@ -23,7 +25,7 @@ expect_exit_zero() {
 
 SDL_VIDEODRIVER=x11 "$program" 2>"$work/app.err" &
 app=$!
-dialog=$(wait_for_window "Display Settings")
+wait_for_window dialog "Display Settings"
 [ -n "$dialog" ] || fail "no window titled \"Display Settings\""
 size=$(client_size "$dialog")
 sleep 0.3  # the first frames
@@ -43,7 +45,7 @@ never_shows() {
 case "$mode" in
   ok)
     send_keys "$dialog" Return
-    window=$(wait_for_window "OpenGL Window")
+    wait_for_window window "OpenGL Window"
     [ -n "$window" ] || fail "Return opened no \"OpenGL Window\""
     [ "$(client_size "$window")" = 700x500 ] || fail "client area is $(client_size "$window"), not 700x500"
     # Frames run: the overlay's frame rate changes the picture from one shot to the next.
@@ -71,14 +73,14 @@ case "$mode" in
   fullscreen)
     # Tab order OK, Cancel, Resolution, Color depth, Fullscreen.
     send_keys "$dialog" Tab Tab Down Tab Tab space Return
-    box=$(wait_for_window "GLWindow")
+    wait_for_window box "GLWindow"
     [ -n "$box" ] || fail "the refused mode asked no question"
     # The box may take a moment to listen on a loaded machine: answer again while it stays up.
     window=
     for _ in 1 2 3; do
       sleep 0.5
       send_keys "$box" Return
-      window=$(wait_for_window "OpenGL Window")
+      wait_for_window window "OpenGL Window"
       [ -n "$window" ] || [ -z "$(window_titled "GLWindow")" ] && break
     done
     [ -n "$window" ] || fail "Yes opened no \"OpenGL Window\""
