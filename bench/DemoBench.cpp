@@ -17,7 +17,6 @@
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "demo/Startup.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
@@ -57,14 +56,14 @@ void BM_Frame(benchmark::State& state) {
     if (!StartUp(state)) return;
     renderOptions.shadows = state.range(0) != 0;
     if (renderOptions.shadows) clearMask |= GL_STENCIL_BUFFER_BIT;
-    if (state.range(1) == 1 && !SingleStencilPassAvailable()) {
+    if (state.range(1) == 1 && !shadowRenderer.ContextCapabilities().separateStencil) {
         state.SkipWithError("no separate stencil operations");
         ShutDown();
         return;
     }
-    stencilPasses = state.range(1) == 1   ? StencilPasses::One
-                    : state.range(1) == 2 ? StencilPasses::Two
-                                          : StencilPasses::Automatic;
+    shadowRenderer.options.passes = state.range(1) == 1   ? render::StencilPasses::One
+                                    : state.range(1) == 2 ? render::StencilPasses::Two
+                                                          : render::StencilPasses::Automatic;
     for (int i = 0; i < 10; ++i) FrameStep();  // warm-up: silhouettes found, caches filled
     glFinish();
     for (auto _ : state) {
@@ -74,7 +73,7 @@ void BM_Frame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     ShutDown();
-    stencilPasses = StencilPasses::Automatic;
+    shadowRenderer.options.passes = render::StencilPasses::Automatic;
 }
 BENCHMARK(BM_Frame)
     ->ArgNames({"shadows", "passes"})
@@ -93,16 +92,17 @@ void BM_ShadowedView(benchmark::State& state) {
     renderOptions.shadows = true;
     clearMask |= GL_STENCIL_BUFFER_BIT;
     if (state.range(0) == 1) PlaceFreeCamera(-3.32f, -2.46f, -2.77f, 0.0f, 60.0f);
-    const ShadowMethod methods[] = {ShadowMethod::Automatic, ShadowMethod::DepthPass,
-                                    ShadowMethod::DepthFail};
-    shadowMethod = methods[state.range(1)];
+    const render::CountingMethod methods[] = {render::CountingMethod::Automatic,
+                                              render::CountingMethod::DepthPass,
+                                              render::CountingMethod::DepthFail};
+    shadowRenderer.options.method = methods[state.range(1)];
     for (int i = 0; i < 10; ++i) FrameStep();
     glFinish();
     for (auto _ : state) {
         FrameStep();
         glFinish();
     }
-    state.counters["fail_casters"] = shadowCount.depthFailCasters;
+    state.counters["fail_casters"] = frameStatistics.depthFailCasters;
     ShutDown();
 }
 BENCHMARK(BM_ShadowedView)
@@ -129,7 +129,7 @@ void BM_ManyCasters(benchmark::State& state) {
         FrameStep();
         glFinish();
     }
-    state.counters["casters"] = static_cast<double>(shadowCasters.size());
+    state.counters["casters"] = static_cast<double>(shadowRenderer.Casters().size());
     ShutDown();
 }
 BENCHMARK(BM_ManyCasters)
@@ -179,7 +179,7 @@ void BM_ModelFrame(benchmark::State& state) {
         glFinish();
     }
     state.counters["faces"] = static_cast<double>(fighterMesh.faces.size());
-    state.counters["walls"] = shadowCount.walls;
+    state.counters["walls"] = frameStatistics.walls;
     ShutDown();
 }
 BENCHMARK(BM_ModelFrame)

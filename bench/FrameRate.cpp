@@ -18,7 +18,6 @@
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "demo/Startup.h"
 #include "platform/Messages.h"
 
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
     int frames = 600;
     int warmup = 60;
     int passes = 0;  // auto
-    ShadowMethod method = ShadowMethod::Automatic;
+    render::CountingMethod method = render::CountingMethod::Automatic;
     bool placeCamera = false;
     float camera[5] = {0, 2, 10, 0, 0};
     int width = 700;
@@ -144,11 +143,11 @@ int main(int argc, char** argv) {
             passes = value[0] == 'a' ? 0 : value[0] - '0';
         } else if (option == "--method") {
             if (!std::strcmp(value, "auto")) {
-                method = ShadowMethod::Automatic;
+                method = render::CountingMethod::Automatic;
             } else if (!std::strcmp(value, "pass")) {
-                method = ShadowMethod::DepthPass;
+                method = render::CountingMethod::DepthPass;
             } else if (!std::strcmp(value, "fail")) {
-                method = ShadowMethod::DepthFail;
+                method = render::CountingMethod::DepthFail;
             } else {
                 return Refuse(refused + "auto, pass or fail");
             }
@@ -191,14 +190,14 @@ int main(int argc, char** argv) {
     renderOptions.animateLight = turn;
     referenceFrames = reference;
     AddFighterRow(casters - 1);
-    if (passes == 1 && !SingleStencilPassAvailable()) {
+    if (passes == 1 && !shadowRenderer.ContextCapabilities().separateStencil) {
         std::fprintf(stderr, "demo-fps: the driver has no separate stencil operations\n");
         mainWindow.Destroy();
         return 1;
     }
-    if (passes == 1) stencilPasses = StencilPasses::One;
-    if (passes == 2) stencilPasses = StencilPasses::Two;
-    shadowMethod = method;
+    if (passes == 1) shadowRenderer.options.passes = render::StencilPasses::One;
+    if (passes == 2) shadowRenderer.options.passes = render::StencilPasses::Two;
+    shadowRenderer.options.method = method;
     if (placeCamera) PlaceFreeCamera(camera[0], camera[1], camera[2], camera[3], camera[4]);
     if (!Step()) return 1;
     glFinish();
@@ -222,11 +221,12 @@ int main(int argc, char** argv) {
         "casters=%zu%s%s%s\n",
         frames, seconds, frames / seconds, renderOptions.shadows ? "on" : "off",
         turn ? "-turn" : "",
-        stencilPasses == StencilPasses::One   ? "1"
-        : stencilPasses == StencilPasses::Two ? "2"
-                                              : "auto",
-        ShadowMethodName(shadowMethod), mainWindow.width, mainWindow.height, shadowCasters.size(),
-        reference ? " reference" : "", modelPath.empty() ? "" : " model=", modelPath.c_str());
+        shadowRenderer.options.passes == render::StencilPasses::One   ? "1"
+        : shadowRenderer.options.passes == render::StencilPasses::Two ? "2"
+                                                                      : "auto",
+        render::CountingMethodName(shadowRenderer.options.method), mainWindow.width,
+        mainWindow.height, shadowRenderer.Casters().size(), reference ? " reference" : "",
+        modelPath.empty() ? "" : " model=", modelPath.c_str());
     mainWindow.Destroy();
     return renderOptions.shadows == shadows ? 0 : 1;
 }

@@ -14,7 +14,6 @@
 
 #include "builders/Ase.h"
 #include "demo/FrameRendering.h"
-#include "demo/ShadowCounting.h"
 #include "import/Model.h"
 
 Texture grassTexture;
@@ -192,6 +191,12 @@ bool ComposeScene() {
 
     activeCamera = &freeCamera;
     scene.SetCamera(&freeCamera);
+
+    // The fighter and then the box cast shadows; the origin markers are drawn under the scene.
+    shadowRenderer.SetScene(&scene);
+    shadowRenderer.SetCasters({&fighterMesh, &boxMesh});
+    shadowRenderer.SetLight(&sceneLight);
+    shadowRenderer.SetUnderlay({render::Box{Vec3(-0.3f, -0.3f, -0.3f), Vec3(1.0f, 1.0f, 1.0f)}});
     return true;
 }
 
@@ -205,13 +210,15 @@ void PlaceFreeCamera(float x, float y, float z, float yaw, float pitch) {
 
 void AddFighterRow(int count) {
     static std::vector<std::unique_ptr<Mesh>> copies;
+    std::vector<Mesh*> casters = shadowRenderer.Casters();
     for (int i = 1; i <= count; ++i) {
         auto copy = std::make_unique<Mesh>(fighterMesh);
         for (Vertex& v : copy->vertices) v.position.x += 5.0f * float(i);
         copy->MarkChanged();
         scene.AddMesh(copy.get());
-        shadowCasters.push_back(copy.get());
+        casters.push_back(copy.get());
         copies.push_back(std::move(copy));
     }
+    shadowRenderer.SetCasters(std::move(casters));
     volumesDirty = true;
 }

@@ -5,14 +5,12 @@
 #include <cstdio>
 
 #include "demo/Composition.h"
-#include "demo/DebugViews.h"
 #include "demo/FrameRendering.h"
 #include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
 #include "demo/HelpPanel.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "platform/Keys.h"
 
 RenderOptions renderOptions;
@@ -44,6 +42,15 @@ void CentreCursor() {
     StartMouseMotion(true);
 }
 
+// Automatic, then depth-pass only (the original method), then depth-fail only.
+void CycleCountingMethod() {
+    using render::CountingMethod;
+    CountingMethod& method = shadowRenderer.options.method;
+    method = method == CountingMethod::Automatic   ? CountingMethod::DepthPass
+             : method == CountingMethod::DepthPass ? CountingMethod::DepthFail
+                                                   : CountingMethod::Automatic;
+}
+
 // Held keys act on every frame in proportion to the frame time.
 void MoveActiveCamera() {
     Camera& camera = *activeCamera;
@@ -65,8 +72,8 @@ void MoveActiveCamera() {
 // between two frames is up again before either sees it). Returns whether one was handled.
 bool HandleOneToggle() {
     // Letter keys' virtual-key codes are their upper-case ASCII codes.
-    static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M', 'C', 'D', 'P',
-                                           '1', '2', '3', '4', 'G', keys::F1};
+    static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M',     'C',
+                                           'D', 'P', '1', '2', '3', '4', 'G', keys::F1};
     int key = -1;
     for (int candidate : kToggleOrder) {
         if (keyStates[candidate] != 0 || keyPresses[candidate]) {
@@ -133,15 +140,13 @@ bool HandleOneToggle() {
             o.hideScene = !o.hideScene;
             break;
         case 'P':  // automatic, then depth-pass only (the original method), then depth-fail only
-            shadowMethod = shadowMethod == ShadowMethod::Automatic   ? ShadowMethod::DepthPass
-                           : shadowMethod == ShadowMethod::DepthPass ? ShadowMethod::DepthFail
-                                                                     : ShadowMethod::Automatic;
+            CycleCountingMethod();
             break;
-        case '1':  // the views of the shadow machinery (demo/DebugViews.h)
+        case '1':  // the views of the shadow machinery (render/ShadowRenderer.h)
         case '2':
         case '3':
         case '4':
-            debugView = static_cast<DebugView>(key - '0');
+            shadowRenderer.options.debugView = static_cast<render::DebugView>(key - '0');
             break;
         case 'G':
             statisticsVisible = !statisticsVisible;

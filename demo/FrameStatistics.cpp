@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "demo/DebugViews.h"
+#include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/OverlayPass.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
-#include "mesh/Mesh.h"
 
 bool statisticsVisible = false;
 char statisticsLine[128];
@@ -24,25 +22,21 @@ constexpr int kBandHeight = 20;  // the statistics band above it
 }  // namespace
 
 void ComposeStatisticsLine() {
-    const bool counted = VolumesCountedThisFrame();
-    const int passCasters = counted ? shadowCount.depthPassCasters : 0;
-    const int failCasters = counted ? shadowCount.depthFailCasters : 0;
-    const std::uint32_t caps = counted ? shadowCount.capTriangles : 0;
-    unsigned long silhouette = 0;
-    if (SilhouettesUsedThisFrame()) {
-        for (const Mesh* mesh : shadowCasters) {
-            silhouette += std::min<std::size_t>(mesh->silhouetteCount, mesh->silhouette.size());
-        }
-    }
+    const render::FrameStatistics& f = frameStatistics;
+    const int passCasters = f.counted ? f.depthPassCasters : 0;
+    const int failCasters = f.counted ? f.depthFailCasters : 0;
+    const unsigned long caps = f.counted ? f.capTriangles : 0;
+    const unsigned long walls = f.volumesUsed ? f.walls : 0;
     char frame[24] = "-";
     if (framesPerSecond > 0.0f) {
         // The measurement averaged frameTimeSum / frameCount; its inverse is the mean frame.
         std::snprintf(frame, sizeof frame, "%.1fms", 1000.0 / framesPerSecond);
     }
+    const render::Options& o = shadowRenderer.options;
     std::snprintf(statisticsLine, sizeof statisticsLine,
-                  "VIEW:%d METHOD:%s(PASS %d FAIL %d) SILHOUETTE:%lu CAPS:%lu FRAME:%s",
-                  static_cast<int>(debugView), ShadowMethodName(shadowMethod), passCasters,
-                  failCasters, silhouette, static_cast<unsigned long>(caps), frame);
+                  "VIEW:%d METHOD:%s(PASS %d FAIL %d) WALLS:%lu CAPS:%lu FRAME:%s",
+                  static_cast<int>(o.debugView), render::CountingMethodName(o.method), passCasters,
+                  failCasters, walls, caps, frame);
 }
 
 void DrawFrameStatistics() {

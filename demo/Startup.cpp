@@ -15,7 +15,6 @@
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
 #include "demo/SettingsDialog.h"
-#include "demo/ShadowCounting.h"
 #include "platform/Cursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -109,8 +108,8 @@ bool InitGL() {
     if (renderOptions.shadows) clearMask |= GL_STENCIL_BUFFER_BIT;
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    stencilMask = StencilMaskFor(stencilBits);
-    LoadShadowEntryPoints();
+    stencilMask = render::StencilMaskFor(stencilBits);
+    shadowRenderer.AttachContext();
 
     glClearColor(0.1f, 0.3f, 0.5f, 1.0f);
     glClearStencil(0);

@@ -99,43 +99,12 @@ public:
     Vec3 lightVector;  // light's direction of travel in the mesh's frame, from the last search
     std::uint32_t unlitFaceCount = 0;
     std::uint32_t silhouetteCount = 0;
-    // Where each closed outline of the silhouette ends, once it is put in their order.
-    std::vector<std::uint32_t> silhouetteLoopEnds;
-    bool silhouetteInOutlines = false;
-
-    // The closed volume that depth-fail counting needs (FindShadowCaps): the faces turned to the
-    // light, which cap the volume on the light's side, and the walls on every edge between such
-    // a face and one that is not (edge-on faces included, so the volume closes also where the
-    // silhouette search finds no edge). Only vertex0 and vertex1 of a wall entry are meaningful.
-    std::vector<std::uint32_t> capFaces;
-    std::vector<Edge> capWalls;
-    std::uint32_t capFaceCount = 0;
-    std::uint32_t capWallCount = 0;
-    Vec3 capLightVector;  // the light's direction of travel the caps were found for
-    // The cap faces' corners in capFaces' order, those naming a vertex outside the array left
-    // out, for one indexed draw; capTriangleVertices is vertices.size() when they were found.
-    std::vector<Face> capTriangles;
-    std::size_t capTriangleVertices = 0;
-    // capWalls come ordered by the closed outline they form; where each outline's walls end.
-    std::vector<std::uint32_t> capLoopEnds;
 
     // Not a closed, consistently wound surface (border edges, edges held by three or more faces,
     // faces wound against their neighbours: BuildWeldedTopology's census tells). Drawn with both
-    // sides writing depth, and its shadow counted as the sum of every face's own volume
-    // (FindFaceVolumes) rather than from the silhouette. Whoever makes the mesh a caster sets it.
+    // sides writing depth, and cast by the sum of every face's own volume rather than from the
+    // silhouette (mesh/ShadowVolume.h). Whoever makes the mesh a caster sets it.
     bool open = false;
-
-    // Per-face volumes (FindFaceVolumes): each face not edge-on to the light is extruded along
-    // it into a prism of its own, wound so that the prism's walls and its cap (the face) face
-    // out of it; a point's count is then the number of faces its ray towards the light crosses,
-    // from either side. On an edge where two faces' walls face opposite ways they cancel and are
-    // left out: the walls kept lie on borders, on folds (where the facing changes) and on edges
-    // of three or more faces. Only vertex0 and vertex1 of a wall entry are meaningful.
-    std::vector<Face> faceCaps;  // every face not edge-on, wound to face the light
-    std::vector<Edge> faceWalls;
-    std::uint32_t faceCapCount = 0;
-    std::uint32_t faceWallCount = 0;
-    Vec3 faceLightVector;  // the light's direction of travel the face volumes were found for
 
     // Model (mesh/Mesh.cpp).
     // The geometry's change count. Every producer bumps it (BuildTopology does); whoever edits
@@ -143,6 +112,9 @@ public:
     // found from them (volumes, bounds, runs of faces) are found again.
     std::uint64_t Changes() const { return revision.Value(); }
     void MarkChanged() { revision.Bump(); }
+    // The number of faces when the edges were built: every face index of an edge is below it,
+    // even after the faces were replaced without a new topology.
+    std::size_t EdgesFaceCount() const { return edgesFaceCount; }
     // Empties vertices, faces and faceNormals and drops the texture; colour, matrix, the derived
     // arrays and the counts stay until the next BuildTopology.
     void Reset();
@@ -198,88 +170,26 @@ public:
     // vertex outside the vertex array is skipped.
     void DrawEdges();
 
-    // Shadow volumes (mesh/ShadowVolume.cpp). Every light counts as directional: its direction
-    // of travel (a spot's direction, else minus its position) is taken into this mesh's frame
-    // through the inverse of the matrix's 3 x 3 part and stored in lightVector. Both searches
-    // need BuildTopology first, which sizes silhouette and unlitFaces.
-    // Silhouette: edges between a face turned to the light and one turned away, each running
-    // as in the face turned away; fills silhouette, silhouetteCount, lightVector.
+    // Shadow volumes (mesh/ShadowVolume.cpp), as thin layers over mesh/ShadowVolume.h. Every
+    // light counts as directional: its direction of travel (a spot's direction, else minus its
+    // position) is taken into this mesh's frame through the inverse of the matrix's 3 x 3 part
+    // and stored in lightVector. Both searches need BuildTopology first, which sizes silhouette
+    // and unlitFaces.
+    // Silhouette: edges between a face turned to the light and one not turned to it (edge-on
+    // faces and faces of no area go with those turned away, so every outline stays closed),
+    // each running as in the face not turned to the light; fills silhouette, silhouetteCount,
+    // lightVector.
     void FindSilhouette(Light& light);
     // One quad per silhouette edge, A, B, B + E, A + E with E = length * lightVector, under this
     // mesh's matrix multiplied onto the current modelview; no caps. Positions only.
     void DrawShadowVolume(float length);
-    // The same walls ended where they pass below the plane a x + b y + c z + d = 0 (in this
-    // mesh's frame, positive on the side where things are drawn), never longer than `length`:
-    // when nothing lies beyond the plane, every count is that of DrawShadowVolume, for less
-    // wall to rasterise. Walls that do not head below the plane keep `length`.
-    void DrawShadowVolumeToPlane(float length, const float plane[4]);
-    // A stretch of the light's travel the walls can leave out: from where they cross `entry` to
-    // where they cross `exit`, two planes like the one above, crossed in that order.
-    struct Gap {
-        float entry[4];
-        float exit[4];
-    };
-    // The same volume cut open over each of the gaps (gapCount of them, in the order the light
-    // crosses them): each piece is closed where it stops and where it starts again by a fan
-    // over every closed outline of the silhouette, so a point outside the gaps counts as it does
-    // in the whole volume and a point inside them counts 0, for less wall to rasterise where
-    // nothing lies in the gaps. Every silhouette corner must lie before the first entry plane
-    // and every corner's wall must reach the last exit plane within `length`. The silhouette
-    // is put in order of its outlines on the first call after a search.
-    void DrawShadowVolumeToPlane(float length, const float plane[4], const Gap* gaps,
-                                 std::size_t gapCount);
     // Faces not turned to the light (edge-on ones included); fills unlitFaces, unlitFaceCount,
     // lightVector.
     void FindUnlitFaces(Light& light);
-    // lit[f] := whether the light's diffuse colour can show on face f when lit per vertex: 0
-    // only when the normal of each of its corners is turned clearly away from a directional
-    // light (by a thousandth of the lengths), where the diffuse term is 0 whatever the colour.
-    // Every face is 1 for a positional light and for a face naming a vertex outside the array.
-    void FindFacesLitByDiffuse(Light& light, std::vector<unsigned char>& lit) const;
-    // Three quads per listed face, one glBegin/glEnd each, like DrawShadowVolume.
+    // Three quads per listed face, like DrawShadowVolume.
     void DrawUnlitFaceVolumes(float length);
     // The face's three corner positions and its face normal; face < faces.size().
     void GetTriangle(std::uint32_t face, Triangle& triangle) const;
-
-    // Closed volumes (mesh/ShadowVolume.cpp). For a closed, consistently wound mesh, the light
-    // cap and the walls above close the volume when the walls run to infinity: drawn with w = 0
-    // every extruded corner is the one point at infinity along the light's travel, so the dark
-    // cap vanishes and each wall is a triangle. Fills capFaces, capWalls, their counts and
-    // capLightVector (the light taken into this mesh's frame as for FindSilhouette). Needs
-    // BuildTopology first.
-    void FindShadowCaps(Light& light);
-    // The walls (A, B, the point at infinity) and the cap faces as triangles, each wound so
-    // that its counter-clockwise side faces out of the volume, under this mesh's matrix
-    // multiplied onto the current modelview. The corners at infinity lie beyond the far plane:
-    // draw with depth clamping. Positions only.
-    void DrawCappedShadowVolume();
-    // The same volume closed at the plane a x + b y + c z + d = 0 (this mesh's frame, positive
-    // on the side where things are drawn) instead of at infinity: the walls end just past the
-    // plane, where a fan over their far edges closes them.
-    // When nothing lies beyond the plane every count is that of DrawCappedShadowVolume, for
-    // far less wall to rasterise; without depth clamping no part passes the far plane when the
-    // plane lies in front of it. Where the light does not head below the plane this is
-    // DrawCappedShadowVolume.
-    void DrawCappedShadowVolumeToPlane(const float plane[4]);
-    // Open casters (mesh/ShadowVolume.cpp). Classes every face by the cross product of its
-    // corners (not its stored normal, which an inconsistently wound file may contradict) against
-    // the light taken into this mesh's frame, and fills faceCaps, faceWalls, their counts and
-    // faceLightVector. Walls are matched on positions (vertices at one position are one vertex),
-    // so seams of split vertices cancel like shared vertices; the matching is built on the first
-    // call after the faces changed. Faces naming a vertex outside the array are left out.
-    void FindFaceVolumes(Light& light);
-    // Depth-pass: the walls as quads A, B, B + E, A + E with E = length * faceLightVector, no
-    // caps (a face drawn with both sides hides every point behind its own cap from an eye
-    // outside the volumes). Positions only, under this mesh's matrix, like DrawShadowVolume.
-    void DrawFaceVolumes(float length);
-    // The same walls ended just below the plane, as DrawShadowVolumeToPlane ends its walls.
-    void DrawFaceVolumesToPlane(float length, const float plane[4]);
-    // Depth-fail: the walls to the point at infinity and every face's cap, closed like
-    // DrawCappedShadowVolume (draw with depth clamping). The caps go as one indexed draw from the
-    // vertex array, which leaves the interleaved arrays pointing at this mesh's vertices.
-    void DrawCappedFaceVolumes();
-    // The same closed at the plane, as DrawCappedShadowVolumeToPlane closes its volume.
-    void DrawCappedFaceVolumesToPlane(const float plane[4]);
 
     // Axis-aligned bounds of the vertex positions in the mesh's own frame; both zero for a mesh
     // without vertices.
@@ -303,22 +213,6 @@ public:
 
 private:
     void BuildEdges();  // mesh/Topology.cpp
-    // Groups the 3F directed edges of the faces by their welded vertex pair, for FindFaceVolumes
-    // (mesh/WeldedTopology.cpp). Entry k of wallSlots is (3 j + side) << 1 for side 0, 1, 2 of
-    // face j (corners 0-1, 1-2, 2-0), with bit 0 set when that edge runs from the larger welded
-    // vertex to the smaller; a group ends at each wallGroupEnds entry.
-    void BuildWallGroups();
-    void DrawFaceCaps();
-    std::vector<std::uint32_t> wallSlots;
-    std::vector<std::uint32_t> wallGroupEnds;
-    // Changes() and faces.size() when the groups were built: the size guards the face indices
-    // they hold against faces cut short without a change being marked.
-    std::uint64_t wallGroupChanges = 0;
-    std::size_t wallGroupFaces = 0;
-    bool wallGroupsBuilt = false;
-    Revision revision;
-    std::size_t faceCapVertices = 0;  // vertices.size() when faceCaps were found
-    // The number of faces when the edges were built: every face index of an edge is below it,
-    // even after the faces were replaced without a new topology.
     std::size_t edgesFaceCount = 0;
+    Revision revision;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mesh/Mesh.h"
+#include "mesh/Welding.h"
 
 namespace {
 
@@ -35,7 +36,22 @@ inline std::uint64_t HashPosition(const Vec3& p) {
     return h ^ (h >> 32);
 }
 
-// For every vertex, the first vertex at its position; distinct counts the positions.
+inline Face Welded(const Face& f, const std::vector<std::uint32_t>& weld) {
+    assert(f.vertex0 < weld.size() && f.vertex1 < weld.size() && f.vertex2 < weld.size());
+    return Face{weld[f.vertex0], weld[f.vertex1], weld[f.vertex2]};
+}
+
+inline bool RunsInFace(const Face& f, std::uint32_t a, std::uint32_t b) {
+    return (f.vertex0 == a && f.vertex1 == b) || (f.vertex1 == a && f.vertex2 == b) ||
+           (f.vertex2 == a && f.vertex0 == b);
+}
+
+inline bool SameStart(const Edge& a, const Edge& b) {
+    return a.face0 == b.face0 && a.vertex0 == b.vertex0 && a.vertex1 == b.vertex1;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> WeldMap(const std::vector<Vertex>& vertices, std::uint32_t& distinct) {
     const std::size_t total = vertices.size();
     std::size_t capacity = 16;
@@ -62,22 +78,6 @@ std::vector<std::uint32_t> WeldMap(const std::vector<Vertex>& vertices, std::uin
     }
     return weld;
 }
-
-inline Face Welded(const Face& f, const std::vector<std::uint32_t>& weld) {
-    assert(f.vertex0 < weld.size() && f.vertex1 < weld.size() && f.vertex2 < weld.size());
-    return Face{weld[f.vertex0], weld[f.vertex1], weld[f.vertex2]};
-}
-
-inline bool RunsInFace(const Face& f, std::uint32_t a, std::uint32_t b) {
-    return (f.vertex0 == a && f.vertex1 == b) || (f.vertex1 == a && f.vertex2 == b) ||
-           (f.vertex2 == a && f.vertex0 == b);
-}
-
-inline bool SameStart(const Edge& a, const Edge& b) {
-    return a.face0 == b.face0 && a.vertex0 == b.vertex0 && a.vertex1 == b.vertex1;
-}
-
-}  // namespace
 
 WeldedTopology Mesh::BuildWeldedTopology() {
     assert(vertices.size() < kEmpty);
@@ -131,59 +131,4 @@ WeldedTopology Mesh::BuildWeldedTopology() {
     }
     census.borderEdges = pairs - shared;
     return census;
-}
-
-void Mesh::BuildWallGroups() {
-    std::uint32_t distinct = 0;
-    const std::vector<std::uint32_t> weld = WeldMap(vertices, distinct);
-    // A corner outside the vertex array keeps its index: its face has no volume anyway.
-    auto welded = [&](std::uint32_t v) { return v < weld.size() ? weld[v] : v; };
-
-    assert(faces.size() <= kMaxFaces);  // so that every entry fits in 32 bits
-    const std::size_t slotTotal = 3 * faces.size();
-    std::size_t capacity = 16;
-    while (capacity < 2 * slotTotal) capacity <<= 1;
-    const std::size_t mask = capacity - 1;
-    constexpr std::uint64_t kFree = ~std::uint64_t(0);
-    std::vector<std::uint64_t> keys(capacity, kFree);
-    std::vector<std::uint32_t> groupAt(capacity);
-    std::vector<std::uint32_t> groupOfSlot(slotTotal);
-    std::vector<std::uint32_t> firstFree;  // per group: its size, then where its next entry goes
-    std::vector<std::uint8_t> downward(slotTotal);
-    for (std::size_t slot = 0; slot < slotTotal; ++slot) {
-        const Face& f = faces[slot / 3];
-        const std::uint32_t corners[3] = {f.vertex0, f.vertex1, f.vertex2};
-        const std::uint32_t a = welded(corners[slot % 3]);
-        const std::uint32_t b = welded(corners[(slot + 1) % 3]);
-        downward[slot] = a > b;
-        const std::uint64_t key = a < b ? std::uint64_t(a) << 32 | b : std::uint64_t(b) << 32 | a;
-        std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
-        std::size_t at = (hash ^ (hash >> 29)) & mask;
-        while (keys[at] != kFree && keys[at] != key) at = (at + 1) & mask;
-        if (keys[at] == kFree) {
-            keys[at] = key;
-            groupAt[at] = static_cast<std::uint32_t>(firstFree.size());
-            firstFree.push_back(0);
-        }
-        groupOfSlot[slot] = groupAt[at];
-        ++firstFree[groupAt[at]];
-    }
-
-    // Each group's entries side by side, the groups in the order of their first slot.
-    wallGroupEnds.resize(firstFree.size());
-    std::uint32_t end = 0;
-    for (std::size_t g = 0; g < firstFree.size(); ++g) {
-        const std::uint32_t size = firstFree[g];
-        firstFree[g] = end;
-        end += size;
-        wallGroupEnds[g] = end;
-    }
-    wallSlots.resize(slotTotal);
-    for (std::size_t slot = 0; slot < slotTotal; ++slot) {
-        wallSlots[firstFree[groupOfSlot[slot]]++] =
-            static_cast<std::uint32_t>(slot << 1) | downward[slot];
-    }
-    wallGroupChanges = Changes();
-    wallGroupFaces = faces.size();
-    wallGroupsBuilt = true;
 }

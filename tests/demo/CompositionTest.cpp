@@ -137,8 +137,8 @@ TEST_F(WithoutFighterTest, StillComposesAndOnlyTheBoxCastsAShadow) {
     renderOptions.shadows = true;
     clearMask |= GL_STENCIL_BUFFER_BIT;
     Frame();
-    EXPECT_EQ(fighterMesh.silhouetteCount, 0u);
-    EXPECT_GT(boxMesh.silhouetteCount, 0u);
+    EXPECT_EQ(shadowRenderer.CasterWalls(0), 0u);  // the fighter's
+    EXPECT_GT(shadowRenderer.CasterWalls(1), 0u);  // the box's
 
     const demotest::ShadowCheck check = demotest::CheckGroundShadow(ReadStencil(), {&boxMesh});
     EXPECT_GT(check.agreement.shadowedCompared, 25);

@@ -13,7 +13,6 @@
 #include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "platform/Cursor.h"
 #include "platform/Keys.h"
 #include "platform/Messages.h"
@@ -61,8 +60,8 @@ void MoveMouse(int dx, int dy) {
     if (referenceFrames) {
         platform::SetCursorPos(cursorCentre.x + dx, cursorCentre.y + dy);
     } else if (dx != 0 || dy != 0) {
-        ASSERT_TRUE(platform::PushTestEvent(mainWindow.window, platform::TestEvent::MouseMotion,
-                                            dx, dy));
+        ASSERT_TRUE(
+            platform::PushTestEvent(mainWindow.window, platform::TestEvent::MouseMotion, dx, dy));
         testsupport::PumpMessages();
     }
 }
@@ -107,13 +106,33 @@ TEST_F(ControlsTest, HeldKeysAndTheMouseMoveByTheirRatesInTheirDirections) {
         {"PageDown", {{{keys::PageDown}, 300}}, 0, 1, 10, 0, 0},
         {"Shift+PageDown", {{{keys::Shift, keys::PageDown}, 300}}, 0, 0, 10, 0, 0},
         {"A, Up: along the tilted line of sight",
-         {{{keys::A}, 100}, {{keys::Up}, 100}}, 0, 2 - s8, 10 - c8, 0, 8},
+         {{{keys::A}, 100}, {{keys::Up}, 100}},
+         0,
+         2 - s8,
+         10 - c8,
+         0,
+         8},
         {"Right, Up: along the turned line of sight",
-         {{{keys::Right}, 100}, {{keys::Up}, 100}}, s10, 2, 10 - c10, 10, 0},
+         {{{keys::Right}, 100}, {{keys::Up}, 100}},
+         s10,
+         2,
+         10 - c10,
+         10,
+         0},
         {"A, PageUp: up the world's vertical whatever the tilt",
-         {{{keys::A}, 100}, {{keys::PageUp}, 300}}, 0, 3, 10, 0, 8},
+         {{{keys::A}, 100}, {{keys::PageUp}, 300}},
+         0,
+         3,
+         10,
+         0,
+         8},
         {"A, Right: turning keeps the tilt, no roll",
-         {{{keys::A}, 100}, {{keys::Right}, 100}}, 0, 2, 10, 10, 8},
+         {{{keys::A}, 100}, {{keys::Right}, 100}},
+         0,
+         2,
+         10,
+         10,
+         8},
         {"mouse right and down", {{{}, 16, 16, 32}}, 0, 2, 10, 1, 2},
         {"mouse left and up", {{{}, 16, -48, -16}}, 0, 2, 10, -3, -1},
     };
@@ -140,13 +159,14 @@ TEST_F(ControlsTest, HeldKeysAndTheMouseMoveByTheirRatesInTheirDirections) {
 }
 
 TEST_F(ControlsTest, PCyclesTheCountingMethodAndTheStatusLineStaysAsItWas) {
-    const ShadowMethod expected[] = {ShadowMethod::DepthPass, ShadowMethod::DepthFail,
-                                     ShadowMethod::Automatic};
-    ASSERT_EQ(shadowMethod, ShadowMethod::Automatic);
-    for (ShadowMethod method : expected) {
+    const render::CountingMethod expected[] = {render::CountingMethod::DepthPass,
+                                               render::CountingMethod::DepthFail,
+                                               render::CountingMethod::Automatic};
+    ASSERT_EQ(shadowRenderer.options.method, render::CountingMethod::Automatic);
+    for (render::CountingMethod method : expected) {
         PressKey('P');
         Frame();
-        EXPECT_EQ(shadowMethod, method);
+        EXPECT_EQ(shadowRenderer.options.method, method);
         EXPECT_STREQ(statusLine, " RENDER:TEXTURE LIGHTS:ON  FOG:OFF");
     }
 }

@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "demo/Composition.h"
-#include "demo/DebugViews.h"
 #include "demo/FrameRendering.h"
 #include "demo/FrameStatistics.h"
 #include "demo/HelpPanel.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "platform/Keys.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ShadowCheck.h"
@@ -72,8 +70,8 @@ void TopCamera() {
 struct Setting {
     const char* name;
     std::function<void()> place;
-    ShadowMethod method = ShadowMethod::Automatic;
-    StencilPasses passes = StencilPasses::Two;
+    render::CountingMethod method = render::CountingMethod::Automatic;
+    render::StencilPasses passes = render::StencilPasses::Two;
 };
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
 std::string SettingName(const ::testing::TestParamInfo<Setting>& info) { return info.param.name; }
@@ -123,8 +121,8 @@ protected:
         Settle();
         unshadowed = ReadRGB();
         Shadows(true);
-        shadowMethod = GetParam().method;
-        stencilPasses = GetParam().passes;
+        shadowRenderer.options.method = GetParam().method;
+        shadowRenderer.options.passes = GetParam().passes;
         Press('4');
         Settle();
         rgb = ReadRGB();
@@ -162,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Setting{"TiltedStartView", kTilted}, Setting{"OverBothShadows", kOverShadows},
                       Setting{"TopCamera", TopCamera},
                       Setting{"InsideDepthPassOneWrappingPass", EyeInsideTheFightersVolume,
-                              ShadowMethod::DepthPass, StencilPasses::One},
+                              render::CountingMethod::DepthPass, render::StencilPasses::One},
                       Setting{"InsideDepthPassTwoPasses", EyeInsideTheFightersVolume,
-                              ShadowMethod::DepthPass, StencilPasses::Two},
+                              render::CountingMethod::DepthPass, render::StencilPasses::Two},
                       Setting{"InsideAutomatic", EyeInsideTheFightersVolume}),
     SettingName);
 
@@ -242,8 +240,8 @@ Coverage ProjectWalls(const std::vector<float>& depth, int width, int height,
     EXPECT_EQ(view.width(), width);
     EXPECT_EQ(view.height(), height);
     const Vec3 travel = demotest::LightTravel();
-    for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
-        const Mesh& mesh = *shadowCasters[i];
+    for (std::size_t i = 0; i < shadowRenderer.Casters().size(); ++i) {
+        const Mesh& mesh = *shadowRenderer.Casters()[i];
         demotest::CappedVolume volume;
         if (depthFail[i]) {
             volume = demotest::DepthFailVolume(mesh, travel);
@@ -285,18 +283,18 @@ class VolumeWallsTest : public DebugViewsTest,
 
 TEST_P(VolumeWallsTest, WallsShowWhereTheCPUsWallsLieInFrontInTwoColours) {
     const WallsSetting& p = GetParam();
-    if (p.boxAlone) shadowCasters = {&boxMesh};
+    if (p.boxAlone) shadowRenderer.SetCasters({&boxMesh});
     p.setting.place();
     Shadows(true);
-    shadowMethod = p.setting.method;
+    shadowRenderer.options.method = p.setting.method;
     Settle();
     const Pixels picture = ReadRGB();
     const std::vector<float> depth = ReadDepth();
     Press('2');
     Settle();
     const Pixels walls = ReadRGB();
-    for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
-        ASSERT_EQ(CountedDepthFail(i), p.depthFail[i]) << "caster " << i;
+    for (std::size_t i = 0; i < shadowRenderer.Casters().size(); ++i) {
+        ASSERT_EQ(shadowRenderer.CountedDepthFail(i), p.depthFail[i]) << "caster " << i;
     }
     const Coverage c = ProjectWalls(depth, width_, height_, p.depthFail);
 
@@ -370,17 +368,19 @@ INSTANTIATE_TEST_SUITE_P(
     Views, VolumeWallsTest,
     ::testing::Values(
         WallsSetting{{"TiltedDepthPass", kTilted}, {false, false}, false, false},
-        WallsSetting{
-            {"TiltedDepthFail", kTilted, ShadowMethod::DepthFail}, {true, true}, false, false},
+        WallsSetting{{"TiltedDepthFail", kTilted, render::CountingMethod::DepthFail},
+                     {true, true},
+                     false,
+                     false},
         WallsSetting{{"InsideAutomatic", EyeInsideTheFightersVolume}, {true, false}, false, true},
-        WallsSetting{{"StartViewDepthFail", [] {}, ShadowMethod::DepthFail},
+        WallsSetting{{"StartViewDepthFail", [] {}, render::CountingMethod::DepthFail},
                      {true, true},
                      false,
                      false,
                      false,
                      true},
         WallsSetting{{"BoxAloneDepthPass", kOverShadows}, {false}, true, false, true},
-        WallsSetting{{"BoxAloneDepthFail", kOverShadows, ShadowMethod::DepthFail},
+        WallsSetting{{"BoxAloneDepthFail", kOverShadows, render::CountingMethod::DepthFail},
                      {true},
                      true,
                      false,
@@ -413,7 +413,7 @@ TEST_P(SilhouetteLinesTest, LinesLieOnTheCPUsSilhouetteAndCoverEveryEdgeInView) 
 
     const demotest::ViewProjection view;
     std::vector<std::array<double, 4>> segments;
-    for (const Mesh* mesh : shadowCasters) {
+    for (const Mesh* mesh : shadowRenderer.Casters()) {
         for (const demotest::SilhouetteEdge& e :
              demotest::SilhouetteByDefinition(*mesh, demotest::LightTravel())) {
             std::array<double, 4> s;
@@ -573,18 +573,19 @@ TEST_F(DebugViewsTest, ViewsAndPanelsLeaveEveryGLStateAsTheyFoundIt) {
     Shadows(true);
     for (char option : {'\0', 'W', 'F', 'D', 'L'}) {
         if (option != 0) Press(option);
-        for (DebugView view :
-             {DebugView::Volumes, DebugView::Silhouettes, DebugView::StencilCounts}) {
+        for (render::DebugView view : {render::DebugView::Volumes, render::DebugView::Silhouettes,
+                                       render::DebugView::StencilCounts}) {
             SCOPED_TRACE(std::string("view ") + char('0' + int(view)) + ", key " +
                          (option == 0 ? '-' : option));
-            debugView = DebugView::Picture;
+            // A frame leaves what it leaves whatever the view: what differs, the view left.
+            shadowRenderer.options.debugView = render::DebugView::Picture;
             Frame();
             const std::vector<double> before = GLState();
-            debugView = view;
-            DrawDebugView();
+            shadowRenderer.options.debugView = view;
+            Frame();
             EXPECT_EQ(GLState(), before);
         }
-        debugView = DebugView::Picture;
+        shadowRenderer.options.debugView = render::DebugView::Picture;
         helpVisible = statisticsVisible = true;
         Frame();
         DrawOverlay();

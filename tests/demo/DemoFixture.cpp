@@ -59,9 +59,10 @@ void SendKey(platform::MessageKind kind, int key) {
 void DemoTest::PressKey(int key) { SendKey(platform::MessageKind::KeyDown, key); }
 void DemoTest::ReleaseKey(int key) { SendKey(platform::MessageKind::KeyUp, key); }
 
-std::vector<std::uint8_t> DemoTest::CountedStencil(ShadowMethod method, StencilPasses passes) {
-    shadowMethod = method;
-    stencilPasses = passes;
+std::vector<std::uint8_t> DemoTest::CountedStencil(render::CountingMethod method,
+                                                   render::StencilPasses passes) {
+    shadowRenderer.options.method = method;
+    shadowRenderer.options.passes = passes;
     RenderFrame();
     RenderFrame();
     return ReadStencil();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/ShadowCounting.h"
+#include "demo/FrameRendering.h"
 
 namespace demotest {
 
@@ -28,7 +28,8 @@ protected:
 
     // Two frames counted with the given method and passes (two, so that the markers see the
     // light where the scene has it), then their stencil buffer.
-    std::vector<std::uint8_t> CountedStencil(ShadowMethod method, StencilPasses passes);
+    std::vector<std::uint8_t> CountedStencil(render::CountingMethod method,
+                                             render::StencilPasses passes);
 
     // Bottom row first, from the back buffer the frame was drawn into.
     std::vector<std::uint8_t> ReadRGB() const;

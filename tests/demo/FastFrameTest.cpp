@@ -15,7 +15,6 @@
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ShadowCheck.h"
 #include "tests/support/GLTest.h"

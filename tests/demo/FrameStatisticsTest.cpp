@@ -9,13 +9,11 @@
 #include <string>
 
 #include "demo/Composition.h"
-#include "demo/DebugViews.h"
 #include "demo/FrameRendering.h"
 #include "demo/FrameStatistics.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "platform/Clock.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ViewProjection.h"
@@ -29,15 +27,15 @@ struct Statistics {
     char method[16] = "";
     int pass = -1;
     int fail = -1;
-    unsigned long silhouette = 0;
+    unsigned long walls = 0;
     unsigned long caps = 0;
     char frame[32] = "";
 };
 
 bool Parse(const char* line, Statistics& s) {
-    return std::sscanf(
-               line, "VIEW:%d METHOD:%15[A-Z](PASS %d FAIL %d) SILHOUETTE:%lu CAPS:%lu FRAME:%31s",
-               &s.view, s.method, &s.pass, &s.fail, &s.silhouette, &s.caps, s.frame) == 7;
+    return std::sscanf(line,
+                       "VIEW:%d METHOD:%15[A-Z](PASS %d FAIL %d) WALLS:%lu CAPS:%lu FRAME:%31s",
+                       &s.view, s.method, &s.pass, &s.fail, &s.walls, &s.caps, s.frame) == 7;
 }
 
 class FrameStatisticsTest : public DemoTest {
@@ -56,7 +54,7 @@ struct Case {
     const char* name;
     std::function<void()> set;
     bool shadows;
-    ShadowMethod method;
+    render::CountingMethod method;
     char viewKey;
     int pass, fail;
     bool silhouettes;  // the frame works with them: counted, or drawn by the view
@@ -65,11 +63,13 @@ struct Case {
 
 TEST_F(FrameStatisticsTest, CountsAreTheCastersSilhouetteEdgesAndCapsFoundOnTheCPU) {
     const Case cases[] = {
-        {"start view", [] {}, true, ShadowMethod::Automatic, '1', 2, 0, true, Capped::None},
-        {"depth-fail only", [] {}, true, ShadowMethod::DepthFail, '2', 0, 2, true, Capped::Both},
+        {"start view", [] {}, true, render::CountingMethod::Automatic, '1', 2, 0, true,
+         Capped::None},
+        {"depth-fail only", [] {}, true, render::CountingMethod::DepthFail, '2', 0, 2, true,
+         Capped::Both},
         {"inside the fighter's volume",
          [] { PlaceFreeCamera(-3.32f, -2.46f, -2.77f, 0.0f, 60.0f); }, true,
-         ShadowMethod::Automatic, '4', 1, 1, true, Capped::Fighter},
+         render::CountingMethod::Automatic, '4', 1, 1, true, Capped::Fighter},
         {"light turned",
          [] {
              renderOptions.animateLight = true;
@@ -79,16 +79,17 @@ TEST_F(FrameStatisticsTest, CountsAreTheCastersSilhouetteEdgesAndCapsFoundOnTheC
              }
              renderOptions.animateLight = false;
          },
-         true, ShadowMethod::DepthFail, '3', 0, 2, true, Capped::Both},
-        {"shadows off", [] {}, false, ShadowMethod::Automatic, '1', 0, 0, false, Capped::None},
-        {"shadows off, silhouettes shown", [] {}, false, ShadowMethod::DepthFail, '3', 0, 0, true,
+         true, render::CountingMethod::DepthFail, '3', 0, 2, true, Capped::Both},
+        {"shadows off", [] {}, false, render::CountingMethod::Automatic, '1', 0, 0, false,
          Capped::None},
+        {"shadows off, silhouettes shown", [] {}, false, render::CountingMethod::DepthFail, '3', 0,
+         0, true, Capped::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.set();
         if (renderOptions.shadows != c.shadows) Press('V');
-        shadowMethod = c.method;
+        shadowRenderer.options.method = c.method;
         Press(c.viewKey);
         Frame();
         ComposeStatisticsLine();
@@ -105,10 +106,10 @@ TEST_F(FrameStatisticsTest, CountsAreTheCastersSilhouetteEdgesAndCapsFoundOnTheC
             if (capped) caps += demotest::FacesTurnedToTheLight(*mesh, travel).size();
         }
         EXPECT_EQ(s.view, c.viewKey - '0');
-        EXPECT_EQ(std::string(s.method), ShadowMethodName(c.method));
+        EXPECT_EQ(std::string(s.method), render::CountingMethodName(c.method));
         EXPECT_EQ(s.pass, c.pass);
         EXPECT_EQ(s.fail, c.fail);
-        EXPECT_EQ(s.silhouette, c.silhouettes ? silhouette : 0ul);
+        EXPECT_EQ(s.walls, c.silhouettes ? silhouette : 0ul);
         EXPECT_EQ(s.caps, caps);
         EXPECT_GT(silhouette, 100ul);
         EXPECT_EQ(std::string(s.frame), "-") << "no frame rate measured yet";

@@ -14,7 +14,7 @@
 #include "demo/Composition.h"
 #include "demo/FrameRendering.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
+#include "mesh/ShadowVolume.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ShadowCheck.h"
 #include "tests/import/ModelFiles.h"
@@ -71,14 +71,20 @@ int WallsFacingTheEyeBefore(const Mesh& mesh, const Vec3& eye, const Vec3& point
         return Vec3(p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x);
     };
     auto dot = [](const Vec3& p, const Vec3& q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
-    const Vec3 e(kShadowVolumeLength * mesh.faceLightVector.x,
-                 kShadowVolumeLength * mesh.faceLightVector.y,
-                 kShadowVolumeLength * mesh.faceLightVector.z);
+    volume::SideGroups groups;
+    volume::BuildSideGroups(mesh, groups);
+    volume::FaceVolumes found;
+    volume::Workspace work;
+    volume::FindFaceVolumes(mesh, groups, volume::Mirrors(mesh.matrix),
+                            volume::DirectionalLightInMeshFrame(mesh.matrix, sceneLight), found,
+                            work);
+    const float length = shadowRenderer.options.volumeLength;
+    const Vec3 e(length * found.light.at.x, length * found.light.at.y, length * found.light.at.z);
     const Vec3 ray = sub(point, eye);
     int count = 0;
-    for (std::uint32_t i = 0; i < mesh.faceWallCount; ++i) {
-        const Vec3& a = mesh.vertices[mesh.faceWalls[i].vertex0].position;
-        const Vec3& b = mesh.vertices[mesh.faceWalls[i].vertex1].position;
+    for (const Edge& wall : found.walls) {
+        const Vec3& a = mesh.vertices[wall.vertex0].position;
+        const Vec3& b = mesh.vertices[wall.vertex1].position;
         if (dot(cross(sub(b, a), e), sub(eye, a)) <= 0.0f) continue;  // faces away
         const Vec3 ab = sub(b, a);
         const Vec3 s = sub(eye, a);
@@ -175,7 +181,7 @@ protected:
         volumesDirty = true;
     }
 
-    std::vector<std::uint8_t> Stencil(ShadowMethod method, StencilPasses passes) {
+    std::vector<std::uint8_t> Stencil(render::CountingMethod method, render::StencilPasses passes) {
         return CountedStencil(method, passes);
     }
 
@@ -235,13 +241,15 @@ TEST_P(ModelShadowTest, StencilAgreesWithTheRayCastSeenFromOutside) {
     for (const auto& v : views) {
         SCOPED_TRACE(v.name);
         v.place();
-        for (ShadowMethod method : {ShadowMethod::Automatic, ShadowMethod::DepthFail}) {
-            SCOPED_TRACE(ShadowMethodName(method));
-            const std::vector<std::uint8_t> two = Stencil(method, StencilPasses::Two);
-            EXPECT_EQ(shadowCount.depthFailCasters, method == ShadowMethod::DepthFail ? 2 : 0);
+        for (render::CountingMethod method :
+             {render::CountingMethod::Automatic, render::CountingMethod::DepthFail}) {
+            SCOPED_TRACE(render::CountingMethodName(method));
+            const std::vector<std::uint8_t> two = Stencil(method, render::StencilPasses::Two);
+            EXPECT_EQ(frameStatistics.depthFailCasters,
+                      method == render::CountingMethod::DepthFail ? 2 : 0);
             ExpectAgreement(two, v.shadowedAtLeast);
-            if (SingleStencilPassAvailable()) {
-                const std::vector<std::uint8_t> one = Stencil(method, StencilPasses::One);
+            if (shadowRenderer.ContextCapabilities().separateStencil) {
+                const std::vector<std::uint8_t> one = Stencil(method, render::StencilPasses::One);
                 int differing = 0;
                 for (std::size_t i = 0; i < two.size(); ++i) {
                     differing += (two[i] != 0) != (one[i] != 0);
@@ -253,12 +261,15 @@ TEST_P(ModelShadowTest, StencilAgreesWithTheRayCastSeenFromOutside) {
 }
 
 TEST_P(ModelShadowTest, StencilAgreesWithTheRayCastFromInsideTheVolume) {
-    ASSERT_TRUE(depthClamping) << "llvmpipe clamps depth";
+    ASSERT_TRUE(shadowRenderer.ContextCapabilities().depthClamping) << "llvmpipe clamps depth";
     EyeInTheModelsVolume(3.0f);
-    for (StencilPasses passes : {StencilPasses::Two, StencilPasses::One}) {
-        if (passes == StencilPasses::One && !SingleStencilPassAvailable()) continue;
-        const std::vector<std::uint8_t> stencil = Stencil(ShadowMethod::Automatic, passes);
-        EXPECT_GE(shadowCount.depthFailCasters, 1);
+    for (render::StencilPasses passes : {render::StencilPasses::Two, render::StencilPasses::One}) {
+        if (passes == render::StencilPasses::One &&
+            !shadowRenderer.ContextCapabilities().separateStencil)
+            continue;
+        const std::vector<std::uint8_t> stencil =
+            Stencil(render::CountingMethod::Automatic, passes);
+        EXPECT_GE(frameStatistics.depthFailCasters, 1);
         ExpectAgreement(stencil, 300);
     }
 }
@@ -281,7 +292,7 @@ TEST_F(DemoTest, WallsStackedPastTheStencilsRangeStillCountRight) {
     LookAtTheShadowFrom(eye);
     RenderFrame();
     RenderFrame();
-    ASSERT_EQ(shadowCount.depthFailCasters, 0) << "depth-pass, the walls in front counted";
+    ASSERT_EQ(frameStatistics.depthFailCasters, 0) << "depth-pass, the walls in front counted";
     const std::vector<std::uint8_t> stencil = ReadStencil();
     const demotest::ShadowCheck check =
         demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});

@@ -97,8 +97,8 @@ TEST_F(OverlayTest, BarDarkensTheBottomAndTheTextStartsAtTenPixels) {
     const std::vector<std::uint8_t> plain = ReadRGB();
     const TextSpan statusOnly = FindText(plain, width_);
     const platform::BitmapGlyph& r = font.Glyph('R');
-    EXPECT_EQ(statusOnly.left, static_cast<int>(10 + font.Glyph(' ').advance - r.xOrigin) +
-                                   FirstInkColumn(r));
+    EXPECT_EQ(statusOnly.left,
+              static_cast<int>(10 + font.Glyph(' ').advance - r.xOrigin) + FirstInkColumn(r));
 
     // The bar is half-transparent black over the full width, 35 rows high; above it the scene.
     for (int x : {0, width_ / 2, width_ - 1}) {
@@ -121,7 +121,8 @@ TEST_F(OverlayTest, BarDarkensTheBottomAndTheTextStartsAtTenPixels) {
     EXPECT_EQ(both.left, static_cast<int>(10 - f.xOrigin) + FirstInkColumn(f));
     float advance = 0.0f;
     for (const char* c = fpsText; *c != '\0'; ++c) advance += font.Glyph(*c).advance;
-    EXPECT_EQ(both.right - statusOnly.right, static_cast<int>(advance)) << statusOnly.left << ".." << statusOnly.right << " " << both.left << ".." << both.right;
+    EXPECT_EQ(both.right - statusOnly.right, static_cast<int>(advance))
+        << statusOnly.left << ".." << statusOnly.right << " " << both.left << ".." << both.right;
 
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
@@ -253,7 +254,8 @@ TEST_F(ListsTest, SplashStretchesThePictureOverTheClientArea) {
         for (int x : {0, width_ / 3, width_ - 1}) {
             const int tx = static_cast<int>((x + 0.5) / width_ * picture->width);
             const int ty = static_cast<int>((y + 0.5) / height_ * picture->height);
-            const unsigned char* texel = picture->pixels + (std::size_t(ty) * picture->width + tx) * 3;
+            const unsigned char* texel =
+                picture->pixels + (std::size_t(ty) * picture->width + tx) * 3;
             const std::uint8_t* pixel = &shown[(std::size_t(y) * width_ + x) * 3];
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c], texel[c], 1) << x << "," << y;
         }

@@ -4,7 +4,6 @@
 
 #include "demo/Composition.h"
 #include "demo/Controls.h"
-#include "demo/DebugViews.h"
 #include "demo/Extensions.h"
 #include "demo/FrameRendering.h"
 #include "demo/FrameStatistics.h"
@@ -13,7 +12,6 @@
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "demo/Startup.h"
 
 namespace demotest {
@@ -32,14 +30,11 @@ void ResetProgramState() {
     framesPerSecond = 0.0f;
     volumesDirty = true;
     referenceFrames = false;
-    stencilPasses = StencilPasses::Automatic;
-    shadowMethod = ShadowMethod::Automatic;
-    shadowCasters = {&fighterMesh, &boxMesh};
-    shadowCount = ShadowCount{};
+    shadowRenderer = render::ShadowRenderer{};
+    frameStatistics = render::FrameStatistics{};
     animationFrames = 0;
     animationTime = 0;
     overlayWidth = 0;
-    debugView = DebugView::Picture;
     helpVisible = false;
     statisticsVisible = false;
     groundMesh = Mesh{};

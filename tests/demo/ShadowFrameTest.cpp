@@ -10,7 +10,6 @@
 #include "demo/FrameRendering.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "platform/Keys.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ShadowCheck.h"
@@ -21,18 +20,8 @@ using demotest::DemoTest;
 
 constexpr int kV = 'V';
 
-// A light vector no search can produce: it stays until the next FindSilhouette.
-const Vec3 kUnsearched(7.0f, 7.0f, 7.0f);
-
-bool Unsearched(const Mesh& mesh) {
-    return mesh.lightVector.x == kUnsearched.x && mesh.lightVector.y == kUnsearched.y &&
-           mesh.lightVector.z == kUnsearched.z;
-}
-
-void MarkUnsearched() {
-    fighterMesh.lightVector = kUnsearched;
-    boxMesh.lightVector = kUnsearched;
-}
+// How many casters the latest frame searched (found the silhouette of) again.
+std::uint32_t Searched() { return frameStatistics.searches; }
 
 class ShadowFrameTest : public DemoTest {
 protected:
@@ -44,30 +33,28 @@ protected:
 };
 
 TEST_F(ShadowFrameTest, SilhouettesAreSearchedOnlyWhenTheLightMovedOrShadowsCameOn) {
-    MarkUnsearched();
     Frame();  // shadows off: no search
-    EXPECT_TRUE(Unsearched(fighterMesh));
+    EXPECT_EQ(Searched(), 0u);
 
     ShadowsOn();
-    EXPECT_FALSE(Unsearched(fighterMesh));
-    EXPECT_FALSE(Unsearched(boxMesh));
-    EXPECT_GT(fighterMesh.silhouetteCount, 0u);
+    EXPECT_EQ(Searched(), 2u);
+    EXPECT_GT(shadowRenderer.CasterWalls(0), 0u);
 
-    MarkUnsearched();
-    for (int i = 0; i < 3; ++i) Frame();  // the light stands still
-    EXPECT_TRUE(Unsearched(fighterMesh));
-    EXPECT_TRUE(Unsearched(boxMesh));
+    for (int i = 0; i < 3; ++i) {
+        Frame();  // the light stands still
+        EXPECT_EQ(Searched(), 0u);
+    }
 
     // Off and on again with the light unmoved: the next shadowed frame searches anew.
     PressKey(kV);
     Frame();
     EXPECT_FALSE(renderOptions.shadows);
     EXPECT_EQ(clearMask, static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-    EXPECT_TRUE(Unsearched(fighterMesh));
+    EXPECT_EQ(Searched(), 0u);
     ShadowsOn();
     EXPECT_EQ(clearMask, static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
                                                  GL_STENCIL_BUFFER_BIT));
-    EXPECT_FALSE(Unsearched(fighterMesh));
+    EXPECT_EQ(Searched(), 2u);
 }
 
 // The box's shadow, apart from the fighter's, against the ray cast.
@@ -113,11 +100,10 @@ TEST_F(ShadowFrameTest, HiddenSceneShowsOnlyTheClearColourAxesAndSphere) {
     ShadowsOn();
     renderOptions.hideScene = true;
     volumesDirty = true;  // a hidden frame searches nothing and leaves the mark for later
-    MarkUnsearched();
     Frame();
     const std::vector<std::uint8_t> hidden = ReadRGB();
     EXPECT_TRUE(volumesDirty);
-    EXPECT_TRUE(Unsearched(fighterMesh));
+    EXPECT_EQ(Searched(), 0u);
 
     // The same frame drawn without shadows from a scene that has no meshes.
     std::vector<Mesh*> meshes = scene.meshes;
@@ -207,7 +193,8 @@ TEST_F(ShadowFrameTest, WithLightingOffTheLightStandsAndResumesWithItsCounters) 
 TEST(StencilMaskTest, EveryBitOfTheBufferAndNoShiftPastTheWord) {
     const std::pair<int, std::uint32_t> cases[] = {
         {-1, 0}, {0, 0}, {1, 1}, {8, 255}, {31, 0x7FFFFFFFu}, {32, 0xFFFFFFFFu}, {40, 0xFFFFFFFFu}};
-    for (auto [bits, mask] : cases) EXPECT_EQ(StencilMaskFor(bits), mask) << bits << " bits";
+    for (auto [bits, mask] : cases)
+        EXPECT_EQ(render::StencilMaskFor(bits), mask) << bits << " bits";
 }
 
 // Wireframe draws the scene as lines, but the volume walls must still be filled into the
@@ -333,21 +320,22 @@ INSTANTIATE_TEST_SUITE_P(Views, ShadowPictureTest,
 class StencilPassesTest : public DemoTest, public ::testing::WithParamInterface<View> {};
 
 TEST_P(StencilPassesTest, OnePassLeavesTheSameCountsAsTwo) {
-    if (!SingleStencilPassAvailable()) GTEST_SKIP() << "no separate stencil operations";
+    if (!shadowRenderer.ContextCapabilities().separateStencil)
+        GTEST_SKIP() << "no separate stencil operations";
     GetParam().set();
     renderOptions.shadows = true;
     clearMask |= GL_STENCIL_BUFFER_BIT;
-    stencilPasses = StencilPasses::Two;
+    shadowRenderer.options.passes = render::StencilPasses::Two;
     // The frame before sets the light where the markers of the next one see it.
     RenderFrame();
     RenderFrame();
     const std::vector<std::uint8_t> two = ReadStencil();
     const std::vector<std::uint8_t> twoColour = ReadRGB();
-    stencilPasses = StencilPasses::One;
+    shadowRenderer.options.passes = render::StencilPasses::One;
     RenderFrame();
     EXPECT_EQ(ReadStencil(), two);
     EXPECT_EQ(ReadRGB(), twoColour);
-    stencilPasses = StencilPasses::Two;
+    shadowRenderer.options.passes = render::StencilPasses::Two;
     int counted = 0;
     for (std::uint8_t s : two) counted += s != 0;
     EXPECT_GT(counted, 300);

@@ -14,7 +14,6 @@
 #include "demo/FrameRendering.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
-#include "demo/ShadowCounting.h"
 #include "tests/demo/DemoFixture.h"
 #include "tests/demo/ShadowCheck.h"
 #include "tests/support/RayCast.h"
@@ -127,17 +126,18 @@ protected:
         clearMask |= GL_STENCIL_BUFFER_BIT;
         GetParam().set();
     }
-    std::vector<std::uint8_t> Stencil(ShadowMethod method, StencilPasses passes) {
+    std::vector<std::uint8_t> Stencil(render::CountingMethod method, render::StencilPasses passes) {
         return CountedStencil(method, passes);
     }
 };
 
 TEST_P(InsideTest, DepthFailCountsRightWhereDepthPassLosesTheShadow) {
-    ASSERT_TRUE(depthClamping) << "llvmpipe clamps depth";
-    for (ShadowMethod method : {ShadowMethod::Automatic, ShadowMethod::DepthFail}) {
-        SCOPED_TRACE(ShadowMethodName(method));
-        const std::vector<std::uint8_t> stencil = Stencil(method, StencilPasses::Two);
-        EXPECT_GE(shadowCount.depthFailCasters, 1);
+    ASSERT_TRUE(shadowRenderer.ContextCapabilities().depthClamping) << "llvmpipe clamps depth";
+    for (render::CountingMethod method :
+         {render::CountingMethod::Automatic, render::CountingMethod::DepthFail}) {
+        SCOPED_TRACE(render::CountingMethodName(method));
+        const std::vector<std::uint8_t> stencil = Stencil(method, render::StencilPasses::Two);
+        EXPECT_GE(frameStatistics.depthFailCasters, 1);
         const demotest::ShadowCheck check =
             demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
         EXPECT_GT(check.groundPixels, width_ * height_ / 4);
@@ -146,8 +146,9 @@ TEST_P(InsideTest, DepthFailCountsRightWhereDepthPassLosesTheShadow) {
     }
 
     // The eye really is inside: counted depth-pass, much of the shadow reads 0.
-    const std::vector<std::uint8_t> stencil = Stencil(ShadowMethod::DepthPass, StencilPasses::Two);
-    EXPECT_EQ(shadowCount.depthFailCasters, 0);
+    const std::vector<std::uint8_t> stencil =
+        Stencil(render::CountingMethod::DepthPass, render::StencilPasses::Two);
+    EXPECT_EQ(frameStatistics.depthFailCasters, 0);
     const demotest::ShadowCheck check =
         demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh});
     const int lost = check.agreement.shadowedCompared - check.agreement.shadowedAgreeing;
@@ -156,11 +157,13 @@ TEST_P(InsideTest, DepthFailCountsRightWhereDepthPassLosesTheShadow) {
 }
 
 TEST_P(InsideTest, OneWrappingPassCountsLikeTwo) {
-    if (!SingleStencilPassAvailable()) GTEST_SKIP() << "no separate stencil operations";
-    for (ShadowMethod method : {ShadowMethod::Automatic, ShadowMethod::DepthFail}) {
-        SCOPED_TRACE(ShadowMethodName(method));
-        const std::vector<std::uint8_t> two = Stencil(method, StencilPasses::Two);
-        const std::vector<std::uint8_t> one = Stencil(method, StencilPasses::One);
+    if (!shadowRenderer.ContextCapabilities().separateStencil)
+        GTEST_SKIP() << "no separate stencil operations";
+    for (render::CountingMethod method :
+         {render::CountingMethod::Automatic, render::CountingMethod::DepthFail}) {
+        SCOPED_TRACE(render::CountingMethodName(method));
+        const std::vector<std::uint8_t> two = Stencil(method, render::StencilPasses::Two);
+        const std::vector<std::uint8_t> one = Stencil(method, render::StencilPasses::One);
         int differing = 0;
         for (std::size_t i = 0; i < two.size(); ++i) differing += (two[i] != 0) != (one[i] != 0);
         EXPECT_EQ(differing, 0);
@@ -187,19 +190,21 @@ const InsideView kOutsideViews[] = {
 class OutsideTest : public InsideTest {};
 
 TEST_P(OutsideTest, AutomaticGivesTheDepthPassBytesAndDepthFailTheSameMask) {
-    const std::vector<std::uint8_t> pass = Stencil(ShadowMethod::DepthPass, StencilPasses::Two);
+    const std::vector<std::uint8_t> pass =
+        Stencil(render::CountingMethod::DepthPass, render::StencilPasses::Two);
     const std::vector<std::uint8_t> passColour = ReadRGB();
     const std::vector<std::uint8_t> automatic =
-        Stencil(ShadowMethod::Automatic, StencilPasses::Two);
-    EXPECT_EQ(shadowCount.depthPassCasters, 2);
-    EXPECT_EQ(shadowCount.depthFailCasters, 0);
+        Stencil(render::CountingMethod::Automatic, render::StencilPasses::Two);
+    EXPECT_EQ(frameStatistics.depthPassCasters, 2);
+    EXPECT_EQ(frameStatistics.depthFailCasters, 0);
     EXPECT_EQ(automatic, pass);
     EXPECT_EQ(ReadRGB(), passColour);
 
     // Walls that run to infinity are rasterised as triangles, not as the depth-pass quads, which
     // may move a wall's edge by a pixel: a few differing pixels, each on the mask's border.
-    const std::vector<std::uint8_t> fail = Stencil(ShadowMethod::DepthFail, StencilPasses::Two);
-    EXPECT_EQ(shadowCount.depthFailCasters, 2);
+    const std::vector<std::uint8_t> fail =
+        Stencil(render::CountingMethod::DepthFail, render::StencilPasses::Two);
+    EXPECT_EQ(frameStatistics.depthFailCasters, 2);
     int counted = 0, differing = 0, differingInside = 0;
     auto shadowed = [&](int x, int y) {
         x = std::clamp(x, 0, width_ - 1);
@@ -230,12 +235,14 @@ TEST_P(OutsideTest, AutomaticGivesTheDepthPassBytesAndDepthFailTheSameMask) {
 }
 
 TEST_P(OutsideTest, OneWrappingPassCountsLikeTwoInEveryMethod) {
-    if (!SingleStencilPassAvailable()) GTEST_SKIP() << "no separate stencil operations";
-    for (ShadowMethod method :
-         {ShadowMethod::Automatic, ShadowMethod::DepthPass, ShadowMethod::DepthFail}) {
-        SCOPED_TRACE(ShadowMethodName(method));
-        const std::vector<std::uint8_t> two = Stencil(method, StencilPasses::Two);
-        EXPECT_EQ(Stencil(method, StencilPasses::One), two);
+    if (!shadowRenderer.ContextCapabilities().separateStencil)
+        GTEST_SKIP() << "no separate stencil operations";
+    for (render::CountingMethod method :
+         {render::CountingMethod::Automatic, render::CountingMethod::DepthPass,
+          render::CountingMethod::DepthFail}) {
+        SCOPED_TRACE(render::CountingMethodName(method));
+        const std::vector<std::uint8_t> two = Stencil(method, render::StencilPasses::Two);
+        EXPECT_EQ(Stencil(method, render::StencilPasses::One), two);
     }
 }
 
@@ -248,22 +255,21 @@ INSTANTIATE_TEST_SUITE_P(Views, OutsideTest, ::testing::ValuesIn(kOutsideViews),
 TEST_F(DemoTest, CapsAreFoundAgainOnlyWhenTheLightHasMoved) {
     renderOptions.shadows = true;
     clearMask |= GL_STENCIL_BUFFER_BIT;
-    shadowMethod = ShadowMethod::DepthFail;
+    shadowRenderer.options.method = render::CountingMethod::DepthFail;
     RenderFrame();
-    ASSERT_GT(fighterMesh.capFaceCount, 0u);
-    const Vec3 marker(7.0f, 7.0f, 7.0f);  // no search can produce it
-    fighterMesh.capLightVector = marker;
+    ASSERT_EQ(frameStatistics.lightCapsFound, 2u);
+    ASSERT_GT(frameStatistics.capTriangles, 0u);
     RenderFrame();
     RenderFrame();
-    EXPECT_EQ(fighterMesh.capLightVector.x, marker.x);
+    EXPECT_EQ(frameStatistics.lightCapsFound, 0u);
 
     renderOptions.animateLight = true;
     frameTime = 100;
     RenderFrame();  // turns the light after drawing
     renderOptions.animateLight = false;
-    EXPECT_EQ(fighterMesh.capLightVector.x, marker.x);
+    EXPECT_EQ(frameStatistics.lightCapsFound, 0u);
     RenderFrame();
-    EXPECT_NE(fighterMesh.capLightVector.x, marker.x);
+    EXPECT_EQ(frameStatistics.lightCapsFound, 2u);
 }
 
 // A context without depth clamping: depth-fail cannot close its volumes, so every caster is
@@ -272,17 +278,18 @@ TEST_F(DemoTest, WithoutDepthClampingEveryCasterIsCountedDepthPass) {
     renderOptions.shadows = true;
     clearMask |= GL_STENCIL_BUFFER_BIT;
     EyeInVolume(fighterMesh, 6.0f);
-    shadowMethod = ShadowMethod::DepthPass;
+    shadowRenderer.options.method = render::CountingMethod::DepthPass;
     RenderFrame();
     RenderFrame();
     const std::vector<std::uint8_t> pass = ReadStencil();
 
-    depthClamping = false;
+    shadowRenderer.ContextCapabilities().depthClamping = false;
     testing::internal::CaptureStderr();
-    for (ShadowMethod method : {ShadowMethod::DepthFail, ShadowMethod::Automatic}) {
-        shadowMethod = method;
+    for (render::CountingMethod method :
+         {render::CountingMethod::DepthFail, render::CountingMethod::Automatic}) {
+        shadowRenderer.options.method = method;
         RenderFrame();
-        EXPECT_EQ(shadowCount.depthFailCasters, 0);
+        EXPECT_EQ(frameStatistics.depthFailCasters, 0);
         EXPECT_EQ(ReadStencil(), pass);
     }
     const std::string said = testing::internal::GetCapturedStderr();
@@ -304,9 +311,9 @@ TEST_F(DemoTest, FromBelowTheGroundTheCastersOwnShadowsAreCounted) {
                                               << (reference ? ", reference" : ", faster"));
             referenceFrames = reference;
             const std::vector<std::uint8_t> stencil =
-                CountedStencil(ShadowMethod::Automatic, StencilPasses::Automatic);
+                CountedStencil(render::CountingMethod::Automatic, render::StencilPasses::Automatic);
             referenceFrames = false;
-            EXPECT_EQ(shadowCount.depthFailCasters, 2);
+            EXPECT_EQ(frameStatistics.depthFailCasters, 2);
             const demotest::ShadowCheck check =
                 demotest::CheckGroundShadow(stencil, {&fighterMesh, &boxMesh}, false);
             EXPECT_GT(check.agreement.shadowedCompared, 200) << "the undersides must be in view";

@@ -8,9 +8,24 @@
 #include <vector>
 
 #include "mesh/Mesh.h"
+#include "mesh/ShadowVolume.h"
 #include "scene/Light.h"
 
 namespace {
+
+// The face volumes for a light towards `towards`, with the side groups `groups` kept for the
+// mesh and built again when they are not current.
+volume::FaceVolumes FaceVolumesOf(const Mesh& mesh, const Vec3& towards,
+                                  volume::SideGroups& groups) {
+    Light light;
+    light.SetPosition(towards.x, towards.y, towards.z, false);
+    if (!groups.Current(mesh)) volume::BuildSideGroups(mesh, groups);
+    volume::FaceVolumes found;
+    volume::Workspace work;
+    volume::FindFaceVolumes(mesh, groups, volume::Mirrors(mesh.matrix),
+                            volume::DirectionalLightInMeshFrame(mesh.matrix, light), found, work);
+    return found;
+}
 
 // n x n unit quads in y = 0 wound to face up; split: every quad on four vertices of its own.
 Mesh Sheet(std::uint32_t n, bool split) {
@@ -88,16 +103,15 @@ class FaceVolumeTest : public ::testing::TestWithParam<Case> {};
 TEST_P(FaceVolumeTest, NetWallsAndCaps) {
     const Case& c = GetParam();
     Mesh mesh = c.make();
-    Light light;
-    light.SetPosition(c.towardsLight.x, c.towardsLight.y, c.towardsLight.z, false);
-    mesh.FindFaceVolumes(light);
-    EXPECT_EQ(mesh.faceWallCount, c.walls);
-    EXPECT_EQ(mesh.faceCapCount, c.caps);
+    volume::SideGroups groups;
+    const volume::FaceVolumes found = FaceVolumesOf(mesh, c.towardsLight, groups);
+    EXPECT_EQ(found.walls.size(), c.walls);
+    EXPECT_EQ(found.caps.size(), c.caps);
 
     // Every cap faces the light, whatever the winding of its face.
-    const Vec3 l = mesh.faceLightVector;
-    for (std::uint32_t i = 0; i < mesh.faceCapCount; ++i) {
-        const Face& f = mesh.faceCaps[i];
+    const Vec3 l = found.light.at;
+    for (std::size_t i = 0; i < found.caps.size(); ++i) {
+        const Face& f = found.caps[i];
         const Vec3& p = mesh.vertices[f.vertex0].position;
         const Vec3& q = mesh.vertices[f.vertex1].position;
         const Vec3& r = mesh.vertices[f.vertex2].position;
@@ -113,21 +127,20 @@ INSTANTIATE_TEST_SUITE_P(Meshes, FaceVolumeTest, ::testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
-// The matching follows the faces: new faces after a rebuild get walls of their own.
+// The side groups follow the faces: new faces after a rebuild get walls of their own, and so
+// do faces cut short without a change marked.
 TEST(FaceVolumes, AreMatchedAgainAfterTheFacesChange) {
+    const Vec3 towards(0.3f, 1.0f, 0.2f);
     Mesh mesh = Sheet(2, false);
-    Light light;
-    light.SetPosition(0.3f, 1.0f, 0.2f, false);
-    mesh.FindFaceVolumes(light);
-    EXPECT_EQ(mesh.faceWallCount, 8u);
+    volume::SideGroups groups;
+    EXPECT_EQ(FaceVolumesOf(mesh, towards, groups).walls.size(), 8u);
     mesh = Sheet(3, false);
-    mesh.FindFaceVolumes(light);
-    EXPECT_EQ(mesh.faceWallCount, 12u);
+    EXPECT_EQ(FaceVolumesOf(mesh, towards, groups).walls.size(), 12u);
     mesh.faces.resize(1);  // one triangle left, topology not rebuilt
     mesh.faceNormals.resize(1);
-    mesh.FindFaceVolumes(light);
-    EXPECT_EQ(mesh.faceWallCount, 3u);
-    EXPECT_EQ(mesh.faceCapCount, 1u);
+    const volume::FaceVolumes one = FaceVolumesOf(mesh, towards, groups);
+    EXPECT_EQ(one.walls.size(), 3u);
+    EXPECT_EQ(one.caps.size(), 1u);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "mesh/Mesh.h"
+#include "mesh/ShadowVolume.h"
+#include "mesh/VolumeDrawing.h"
 #include "scene/Light.h"
 #include "tests/mesh/Torus.h"
 #include "tests/support/GLTest.h"
@@ -68,6 +71,36 @@ void LoadView() {
     glLoadIdentity();
     // From high above the shadow, looking straight down with -z up on the screen.
     gluLookAt(-4, 20, -3, -4, 0, -3, 0, 0, -1);
+}
+
+// A closed caster's volumes for a light, as the renderer builds them: the outline and light cap,
+// and the outline put in the order of its closed outlines.
+struct ClosedVolume {
+    volume::Silhouette silhouette;
+    std::vector<Edge> grouped;
+    std::vector<std::uint32_t> loopEnds;
+};
+ClosedVolume FindClosedVolume(const Mesh& caster, Light& light) {
+    ClosedVolume v;
+    volume::Workspace work;
+    volume::FindSilhouette(caster, volume::DirectionalLightInMeshFrame(caster.matrix, light), true,
+                           v.silhouette, work);
+    v.grouped = v.silhouette.outline;
+    volume::GroupOutlines(v.grouped, caster.vertices.size(), v.loopEnds, work);
+    return v;
+}
+
+// The depth-fail volume closed just past `plane` (walls, fans, light cap), drawn under the
+// caster's matrix.
+void DrawClosedToPlane(Mesh& caster, const ClosedVolume& v, const float plane[4]) {
+    volume::WallEnd end;
+    end.kind = volume::WallEnd::Kind::AtPlane;
+    std::copy(plane, plane + 4, end.plane);
+    volume::VolumeArrays arrays;
+    volume::AddDepthFailVolume(caster.vertices, v.grouped, v.loopEnds, v.silhouette.lightCap,
+                               v.silhouette.light, end, arrays);
+    caster.ApplyTransform();
+    volume::Draw(arrays);
 }
 
 TEST_P(StencilCountTest, VolumeCountMatchesRayCast) {
@@ -173,9 +206,9 @@ TEST_P(CappedVolumeTest, CountMatchesRayCastFromOutsideAndInside) {
     Light light;
     light.SetPosition(0.3f, 1, 0.2f, false);
     light.Apply();
-    caster.FindShadowCaps(light);
-    ASSERT_EQ(caster.capLoopEnds.size(), GetParam().outlines);
-    EXPECT_EQ(caster.capLoopEnds.back(), caster.capWallCount);
+    const ClosedVolume closed = FindClosedVolume(caster, light);
+    ASSERT_EQ(closed.loopEnds.size(), GetParam().outlines);
+    EXPECT_EQ(closed.loopEnds.back(), closed.grouped.size());
 
     const testsupport::Occluder occluder = testsupport::MakeOccluder(caster);
     struct Eye {
@@ -200,11 +233,11 @@ TEST_P(CappedVolumeTest, CountMatchesRayCastFromOutsideAndInside) {
         glCullFace(GL_FRONT);
         glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
         view();
-        caster.DrawCappedShadowVolumeToPlane(floor);
+        DrawClosedToPlane(caster, closed, floor);
         glCullFace(GL_BACK);
         glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
         view();
-        caster.DrawCappedShadowVolumeToPlane(floor);
+        DrawClosedToPlane(caster, closed, floor);
         const std::vector<std::uint8_t> stencil = ReadStencil();
         glDisable(GL_CULL_FACE);
         glDisable(GL_STENCIL_TEST);
@@ -237,10 +270,14 @@ TEST_P(CappedVolumeTest, CutOpenWallsCountLikeTheWholeVolumeOutsideTheGaps) {
     Light light;
     light.SetPosition(0.3f, 1, 0.2f, false);
     light.Apply();
-    caster.FindSilhouette(light);
+    const ClosedVolume closed = FindClosedVolume(caster, light);
+    volume::WallEnd end;
+    end.kind = volume::WallEnd::Kind::AtPlane;
+    end.length = 15;
     const float floor[4] = {0, 1, 0, 0.5f};  // walls end at y = -0.5
-    const Mesh::Gap gaps[2] = {{{0, 1, 0, -3.3f}, {0, 1, 0, -2.5f}},
-                               {{0, 1, 0, -1.6f}, {0, 1, 0, -0.4f}}};
+    std::copy(floor, floor + 4, end.plane);
+    const volume::Gap gaps[2] = {{{0, 1, 0, -3.3f}, {0, 1, 0, -2.5f}},
+                                 {{0, 1, 0, -1.6f}, {0, 1, 0, -0.4f}}};
     auto count = [&](std::size_t gapCount, testsupport::SurfacePoints* surface) {
         BeginReceivers(GL_LEQUAL);
         auto view = [] {
@@ -256,11 +293,15 @@ TEST_P(CappedVolumeTest, CutOpenWallsCountLikeTheWholeVolumeOutsideTheGaps) {
         glCullFace(GL_BACK);
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         view();
-        caster.DrawShadowVolumeToPlane(15, floor, gaps, gapCount);
+        volume::VolumeArrays walls;
+        volume::AddDepthPassVolume(caster.vertices, closed.grouped, closed.loopEnds,
+                                   closed.silhouette.light, end,
+                                   std::span<const volume::Gap>(gaps, gapCount), walls);
+        volume::Draw(walls);
         glCullFace(GL_FRONT);
         glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
         view();
-        caster.DrawShadowVolumeToPlane(15, floor, gaps, gapCount);
+        volume::Draw(walls);
         glDisable(GL_CULL_FACE);
         glDisable(GL_STENCIL_TEST);
         return ReadStencil();
@@ -365,8 +406,8 @@ TEST_P(EdgeOnFaceTest, OutlineStaysClosedInBothMethods) {
     light.SetPosition(-c.travel.x, -c.travel.y, -c.travel.z, false);
     light.Apply();
     caster.FindSilhouette(light);
-    caster.FindShadowCaps(light);
-    EXPECT_EQ(caster.silhouetteCount, caster.capWallCount);
+    const ClosedVolume closed = FindClosedVolume(caster, light);
+    EXPECT_EQ(caster.silhouetteCount, closed.grouped.size());
 
     const testsupport::Occluder occluder = testsupport::MakeOccluder(caster);
     const float floor[4] = {0, 1, 0, 0.5f};  // y = -0.5, below the receiver
@@ -394,7 +435,7 @@ TEST_P(EdgeOnFaceTest, OutlineStaysClosedInBothMethods) {
             glStencilOp(GL_KEEP, depthFail ? op : GL_KEEP, depthFail ? GL_KEEP : op);
             view();
             if (depthFail) {
-                caster.DrawCappedShadowVolumeToPlane(floor);
+                DrawClosedToPlane(caster, closed, floor);
             } else {
                 caster.DrawShadowVolume(15);
             }

@@ -8,7 +8,6 @@
 #include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
 #include "demo/MainLoop.h"
-#include "demo/ShadowCounting.h"
 #include "demo/Startup.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -74,18 +73,19 @@ int Capture(const capture::Options& options) {
         const float* c = options.camera;
         PlaceFreeCamera(c[0], c[1], c[2], c[3], c[4]);
     }
-    shadowMethod = options.method == 'p'   ? ShadowMethod::DepthPass
-                   : options.method == 'f' ? ShadowMethod::DepthFail
-                                           : ShadowMethod::Automatic;
+    render::Options& counting = shadowRenderer.options;
+    counting.method = options.method == 'p'   ? render::CountingMethod::DepthPass
+                      : options.method == 'f' ? render::CountingMethod::DepthFail
+                                              : render::CountingMethod::Automatic;
     if (options.passes == 1) {
-        if (!SingleStencilPassAvailable()) {
+        if (!shadowRenderer.ContextCapabilities().separateStencil) {
             mainWindow.Destroy();
             return Fail(
                 "--passes 1: this OpenGL has no separate front and back stencil operations");
         }
-        stencilPasses = StencilPasses::One;
+        counting.passes = render::StencilPasses::One;
     }
-    if (options.passes == 2) stencilPasses = StencilPasses::Two;
+    if (options.passes == 2) counting.passes = render::StencilPasses::Two;
 
     std::string error;
     capture::FrameTarget target;

@@ -1,27 +1,17 @@
-#include "demo/DebugViews.h"
-
+// Views of the shadow machinery over the finished frame (render/ShadowRenderer.h, DebugView).
+// Each pushes what it changes and gives it back.
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstddef>
 
-#include "demo/Composition.h"
-#include "demo/FrameRendering.h"
-#include "demo/RenderOptions.h"
-#include "demo/SceneCulling.h"
-#include "demo/ShadowCounting.h"
-#include "mesh/Mesh.h"
+#include "mesh/VolumeDrawing.h"
+#include "render/RendererState.h"
+#include "scene/Light.h"
+#include "scene/Scene.h"
 
-#ifndef GL_DEPTH_CLAMP
-#define GL_DEPTH_CLAMP 0x864F  // also ARB_depth_clamp's and NV_depth_clamp's value
-#endif
-
-DebugView debugView = DebugView::Picture;
-
+namespace render {
 namespace {
-
-bool countedThisFrame = false;
-bool silhouettesUsedThisFrame = false;
 
 struct Rgba {
     GLfloat r, g, b, a;
@@ -35,61 +25,45 @@ constexpr float kArrowLength = 2.5f;
 
 void SetColour(const Rgba& c, GLfloat alpha) { glColor4f(c.r, c.g, c.b, alpha); }
 
-void ThroughCamera() {
+void ThroughCamera(Camera& camera) {
     glLoadIdentity();
-    activeCamera->ApplyTransform();
-}
-
-// The silhouettes are searched as a shadowed frame would, so that views over an unshadowed or
-// hidden frame show those of the light as it is now.
-void CurrentSilhouettes() {
-    silhouettesUsedThisFrame = true;
-    UpdateShadowSilhouettes();
+    camera.ApplyTransform();
 }
 
 // A hidden scene is counted nowhere: lay down its depths without colour and count against them
 // as the shadowed frame does, so the views show the count a drawn scene would get.
-void CountForHiddenScene() {
-    CurrentSilhouettes();
-    BeginCulledFrame();  // what the count of a faster frame takes the view's bounds from
+void CountForHiddenScene(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    s.UseVolumes();
+    s.culler.Begin(*s.scene, camera);  // what the count of a faster frame takes the view from
     // The scene sends the light's position through the camera; the hidden frame did not.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glLoadIdentity();
-    scene.DrawAll();
+    s.scene->DrawAll();
     glPopAttrib();
 
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT |
                  GL_STENCIL_BUFFER_BIT);
-    CountShadowVolumesOverDepth();
+    s.CountOverDepth(options, camera);
     glPopAttrib();
-    countedThisFrame = true;
 }
 
 // Each caster's volume as this frame counted it; the walls to infinity need depth clamping.
-void DrawVolumes() {
-    for (std::size_t i = 0; i < shadowCasters.size(); ++i) {
-        Mesh& mesh = *shadowCasters[i];
-        ThroughCamera();
-        if (countedThisFrame && CountedDepthFail(i)) {
-            glEnable(GL_DEPTH_CLAMP);
-            if (mesh.open) {
-                mesh.DrawCappedFaceVolumes();
-            } else {
-                mesh.DrawCappedShadowVolume();
-            }
-            glDisable(GL_DEPTH_CLAMP);
-        } else if (mesh.open) {
-            mesh.DrawFaceVolumes(kShadowVolumeLength);
-        } else {
-            mesh.DrawShadowVolume(kShadowVolumeLength);
-        }
+void DrawVolumes(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    for (std::size_t i = 0; i < s.casters.size(); ++i) {
+        const Mesh& mesh = *s.casters[i];
+        const bool depthFail = s.stats.counted && s.shadows.CountedDepthFail(i);
+        ThroughCamera(camera);
+        s.casters[i]->ApplyTransform();
+        if (depthFail) glEnable(GL_DEPTH_CLAMP);
+        volume::Draw(s.shadows.VolumeAsCounted(mesh, i, s.stats.counted, options));
+        if (depthFail) glDisable(GL_DEPTH_CLAMP);
     }
 }
 
-void DrawVolumeWalls() {
-    if (renderOptions.shadows && renderOptions.hideScene) CountForHiddenScene();
-    CurrentSilhouettes();
+void DrawVolumeWalls(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    if (options.shadows && options.hideScene) CountForHiddenScene(s, options, camera);
+    s.UseVolumes();
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT |
                  GL_LINE_BIT | GL_POLYGON_BIT);
     glDisable(GL_LIGHTING);
@@ -116,17 +90,12 @@ void DrawVolumeWalls() {
         glCullFace(kind.culled);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         SetColour(kind.colour, kind.colour.a);
-        DrawVolumes();
+        DrawVolumes(s, options, camera);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         SetColour(kind.colour, kOutlineAlpha);
-        DrawVolumes();
+        DrawVolumes(s, options, camera);
     }
     glPopAttrib();
-}
-
-Vec3 LightTravel() {
-    const Vec3 towards = sceneLight.GetPosition();
-    return Vec3(-towards.x, -towards.y, -towards.z);
 }
 
 Vec3 Cross(const Vec3& a, const Vec3& b) {
@@ -142,14 +111,15 @@ Vec3 Unit(const Vec3& v) {
 void Vertex(const Vec3& v) { glVertex3f(v.x, v.y, v.z); }
 
 // From the origin along the light's travel, with a head of four strokes.
-void DrawLightArrow() {
-    const Vec3 d = Unit(LightTravel());
+void DrawLightArrow(Light& light, Camera& camera) {
+    const Vec3 towards = light.GetPosition();
+    const Vec3 d = Unit(Vec3(-towards.x, -towards.y, -towards.z));
     const Vec3 side =
         Unit(std::fabs(d.y) > 0.99f ? Cross(d, Vec3(1, 0, 0)) : Cross(d, Vec3(0, 1, 0)));
     const Vec3 other = Cross(d, side);
     const Vec3 tip(kArrowLength * d.x, kArrowLength * d.y, kArrowLength * d.z);
     constexpr float kBack = 0.4f, kWide = 0.15f;
-    ThroughCamera();
+    ThroughCamera(camera);
     SetColour(kArrow, kArrow.a);
     glBegin(GL_LINES);
     Vertex(Vec3());
@@ -165,8 +135,8 @@ void DrawLightArrow() {
     glEnd();
 }
 
-void DrawSilhouetteEdges() {
-    CurrentSilhouettes();
+void DrawSilhouetteEdges(ShadowRenderer::State& s, Camera& camera) {
+    s.UseVolumes();
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LINE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -175,20 +145,18 @@ void DrawSilhouetteEdges() {
     glDisable(GL_DEPTH_TEST);  // on top of everything, hidden edges too
     glDisable(GL_BLEND);
     glLineWidth(2.0f);
-    DrawLightArrow();  // first, so that it never covers an edge
+    DrawLightArrow(*s.light, camera);  // first, so that it never covers an edge
     SetColour(kSilhouette, kSilhouette.a);
-    for (Mesh* mesh : shadowCasters) {
-        ThroughCamera();
-        mesh->ApplyTransform();
-        const std::size_t count =
-            std::min<std::size_t>(mesh->silhouetteCount, mesh->silhouette.size());
-        const std::size_t vertexTotal = mesh->vertices.size();
+    for (std::size_t i = 0; i < s.casters.size(); ++i) {
+        Mesh& mesh = *s.casters[i];
+        ThroughCamera(camera);
+        mesh.ApplyTransform();
+        const std::size_t vertexTotal = mesh.vertices.size();
         glBegin(GL_LINES);
-        for (std::size_t i = 0; i < count; ++i) {
-            const Edge& e = mesh->silhouette[i];
+        for (const Edge& e : s.shadows.State(i).silhouette.outline) {
             if (e.vertex0 >= vertexTotal || e.vertex1 >= vertexTotal) continue;
-            Vertex(mesh->vertices[e.vertex0].position);
-            Vertex(mesh->vertices[e.vertex1].position);
+            Vertex(mesh.vertices[e.vertex0].position);
+            Vertex(mesh.vertices[e.vertex1].position);
         }
         glEnd();
     }
@@ -197,7 +165,7 @@ void DrawSilhouetteEdges() {
 
 // One full-window quad per colour, each where the stencil test passes, so the colours are the
 // stencil buffer itself. The quads never write the stencil.
-void FillByCount() {
+void FillByCount(std::uint32_t stencilMask) {
     const GLint half = static_cast<GLint>(stencilMask >> 1);  // counts above it wrapped
     const struct {
         GLenum function;  // passes where (reference function count)
@@ -239,38 +207,36 @@ void FillByCount() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void DrawStencilCounts() {
-    if (!renderOptions.shadows) return;
-    if (renderOptions.hideScene) {
-        CountForHiddenScene();  // the counts then show over the clear colour
+void DrawStencilCounts(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    if (!options.shadows) return;
+    if (options.hideScene) {
+        CountForHiddenScene(s, options, camera);  // the counts then show over the clear colour
     } else {
         // The unshadowed scene under the counts: the frame's lit pass once more, now everywhere.
         // Stencil testing is off after the frame, so the counts stay as they are; the depths
         // are the scene's own, which GL_LEQUAL passes, and every surface is opaque.
         glLoadIdentity();
-        scene.DrawAll();
+        s.scene->DrawAll();
     }
-    FillByCount();
+    FillByCount(s.context.capabilities.stencilMask);
 }
 
 }  // namespace
 
-void DrawDebugView() {
-    countedThisFrame = renderOptions.shadows && !renderOptions.hideScene;
-    silhouettesUsedThisFrame = countedThisFrame;
-    if (debugView == DebugView::Picture) return;
+void DrawDebugView(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    if (options.debugView == DebugView::Picture) return;
     // Every view loads its own matrices; the frame's modelview comes back as it was.
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    switch (debugView) {
+    switch (options.debugView) {
         case DebugView::Volumes:
-            DrawVolumeWalls();
+            DrawVolumeWalls(s, options, camera);
             break;
         case DebugView::Silhouettes:
-            DrawSilhouetteEdges();
+            DrawSilhouetteEdges(s, camera);
             break;
         case DebugView::StencilCounts:
-            DrawStencilCounts();
+            DrawStencilCounts(s, options, camera);
             break;
         case DebugView::Picture:
             break;
@@ -278,5 +244,4 @@ void DrawDebugView() {
     glPopMatrix();
 }
 
-bool VolumesCountedThisFrame() { return countedThisFrame; }
-bool SilhouettesUsedThisFrame() { return silhouettesUsedThisFrame; }
+}  // namespace render

@@ -3,7 +3,7 @@
 // sweep (travel x each axis), the rectangle's normal and its two side directions, and every
 // cross product of an edge direction of one with one of the other; against another axis-aligned
 // box only the first two kinds remain.
-#include "mesh/ViewGeometry.h"
+#include "render/ViewGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,36 +1,16 @@
-#include "demo/SceneCulling.h"
+#include "render/SceneCulling.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
-#include "demo/Composition.h"
-#include "mesh/FaceChunks.h"
-#include "mesh/ViewGeometry.h"
-#include "scene/Light.h"
+#include "mesh/ShadowVolume.h"
+#include "render/RasteriserTuning.h"
 
+namespace render {
 namespace {
-
-struct MeshRuns {
-    const Mesh* mesh = nullptr;
-    FaceChunks chunks;
-    std::vector<Vec3> worldLowest;
-    std::vector<Vec3> worldHighest;
-    std::vector<unsigned char> inView;
-    // The faces the diffuse colour can show on, and what they were found for.
-    std::vector<unsigned char> litByDiffuse;
-    Vec3 litTowards;
-    Matrix4 litMatrix;
-    std::uint64_t litChanges = 0;
-    bool litKnown = false;
-};
-std::vector<MeshRuns> runs;  // one for each mesh of the scene, in the scene's order
-Frustum frustum;
-int viewportWidth = 0;
-int viewportHeight = 0;
-std::vector<unsigned char> chosen;
-std::vector<Face> selection;
 
 bool SameMatrix(const Matrix4& a, const Matrix4& b) {
     for (int i = 0; i < 16; ++i) {
@@ -39,15 +19,48 @@ bool SameMatrix(const Matrix4& a, const Matrix4& b) {
     return true;
 }
 
-// Found again when the light, the mesh's placement or its arrays have changed: the light moves
-// at most forty times a second.
-const std::vector<unsigned char>& LitByDiffuse(MeshRuns& r, const Mesh& mesh, Light& light) {
+}  // namespace
+
+void FindFacesLitByDiffuse(const Mesh& mesh, Light& light, std::vector<unsigned char>& lit,
+                           std::vector<unsigned char>& away) {
+    lit.assign(mesh.faces.size(), 1);
+    // A positional light's direction changes from vertex to vertex; a flattened matrix has no
+    // inverse to take normals through.
+    if (light.positional || volume::Flattens(mesh.matrix)) return;
+    // The facing of a normal n under the matrix, dot(M^-T n, towards), is dot(n, M^-1 towards),
+    // as for the faces of the silhouette.
+    const Vec3 t = volume::DirectionalLightInMeshFrame(mesh.matrix, light).at;
+    const double travelLength =
+        std::sqrt(double(t.x) * t.x + double(t.y) * t.y + double(t.z) * t.z);
+    const std::vector<Vertex>& vertices = mesh.vertices;
+    away.resize(vertices.size());
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        const Vec3& n = vertices[v].normal;
+        const double facing = double(n.x) * t.x + double(n.y) * t.y + double(n.z) * t.z;
+        const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+        away[v] = facing > 1e-3 * length * travelLength;  // along the travel: turned away
+    }
+    const std::size_t vertexTotal = vertices.size();
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+        const Face& face = mesh.faces[f];
+        if (face.vertex0 >= vertexTotal || face.vertex1 >= vertexTotal ||
+            face.vertex2 >= vertexTotal) {
+            continue;
+        }
+        lit[f] = !(away[face.vertex0] && away[face.vertex1] && away[face.vertex2]);
+    }
+}
+
+// Found again when the light, the mesh's placement or its geometry have changed: the light
+// moves at most forty times a second.
+const std::vector<unsigned char>& SceneCuller::LitByDiffuse(MeshRuns& r, const Mesh& mesh,
+                                                            Light& light) {
     const Vec3 towards = light.GetPosition();
     const bool same = r.litKnown && towards.x == r.litTowards.x && towards.y == r.litTowards.y &&
                       towards.z == r.litTowards.z && SameMatrix(mesh.matrix, r.litMatrix) &&
                       mesh.Changes() == r.litChanges && !light.positional;
     if (!same) {
-        mesh.FindFacesLitByDiffuse(light, r.litByDiffuse);
+        FindFacesLitByDiffuse(mesh, light, r.litByDiffuse, away_);
         r.litTowards = towards;
         r.litMatrix = mesh.matrix;
         r.litChanges = mesh.Changes();
@@ -56,19 +69,17 @@ const std::vector<unsigned char>& LitByDiffuse(MeshRuns& r, const Mesh& mesh, Li
     return r.litByDiffuse;
 }
 
-}  // namespace
-
-void BeginCulledFrame() {
+void SceneCuller::Begin(Scene& scene, Camera& camera) {
     float projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    frustum = FrustumOf(activeCamera->GetMatrix(), projection);
+    frustum_ = FrustumOf(camera.GetMatrix(), projection);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    viewportWidth = viewport[2];
-    viewportHeight = viewport[3];
-    runs.resize(scene.meshes.size());
+    viewportWidth_ = viewport[2];
+    viewportHeight_ = viewport[3];
+    runs_.resize(scene.meshes.size());
     for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
-        MeshRuns& r = runs[m];
+        MeshRuns& r = runs_[m];
         const Mesh& mesh = *scene.meshes[m];
         if (r.mesh != &mesh) {
             r.mesh = &mesh;
@@ -82,12 +93,12 @@ void BeginCulledFrame() {
         for (std::size_t c = 0; c < n; ++c) {
             WorldBounds(mesh.matrix.Data(), r.chunks.Lowest(c), r.chunks.Highest(c),
                         r.worldLowest[c], r.worldHighest[c]);
-            r.inView[c] = BoxMayBeInView(frustum, r.worldLowest[c], r.worldHighest[c]);
+            r.inView[c] = BoxMayBeInView(frustum_, r.worldLowest[c], r.worldHighest[c]);
         }
     }
 }
 
-void DrawSceneCulled(const CulledPass& pass) {
+void SceneCuller::Draw(Scene& scene, const CulledPass& pass) {
     Camera& camera = *scene.camera;
     const std::vector<ShadowReach>* reach = pass.reach;
     bool groundFirst = pass.groundFirst;
@@ -111,38 +122,39 @@ void DrawSceneCulled(const CulledPass& pass) {
     for (std::size_t i = 0; i < meshTotal; ++i) {
         const std::size_t m = groundFirst ? i : meshTotal - 1 - i;
         Mesh& mesh = *scene.meshes[m];
-        MeshRuns& r = runs[m];
-        chosen = r.inView;
+        MeshRuns& r = runs_[m];
+        chosen_ = r.inView;
         if (reach != nullptr) {
-            for (std::size_t c = 0; c < chosen.size(); ++c) {
-                if (!chosen[c]) continue;
+            for (std::size_t c = 0; c < chosen_.size(); ++c) {
+                if (!chosen_[c]) continue;
                 bool meets = false;
                 for (const ShadowReach& box : *reach) {
                     meets =
                         meets || SweptBoxMeetsBox(box.lowest, box.highest, box.travel, box.length,
                                                   r.worldLowest[c], r.worldHighest[c]);
                 }
-                chosen[c] = meets;
+                chosen_[c] = meets;
             }
         }
         const std::vector<unsigned char>* keep =
             pass.diffuseChangedOf != nullptr ? &LitByDiffuse(r, mesh, *pass.diffuseChangedOf)
                                              : nullptr;
-        r.chunks.Gather(mesh, chosen, selection, keep);
+        r.chunks.Gather(mesh, chosen_, selection_, keep);
         glLoadIdentity();
         camera.ApplyTransform();
         const bool drawnOpaque = blending && opaque(mesh);
         if (drawnOpaque) glDisable(GL_BLEND);
-        mesh.DrawFaces(selection.data(), selection.size());
+        mesh.DrawFaces(selection_.data(), selection_.size());
         if (drawnOpaque) glEnable(GL_BLEND);
-        if (groundFirst && i == 0) glFlush();
+        if (groundFirst && i == 0) tuning::HandOff();
     }
 }
 
-bool ReachRectangle(const ShadowReach& reach, int rectangle[4], std::vector<HeightRange>* heights) {
+bool SceneCuller::ReachRectangle(const ShadowReach& reach, const std::vector<Box>& underlay,
+                                 int rectangle[4], std::vector<HeightRange>* heights) const {
     if (heights != nullptr) heights->clear();
     bool any = false, behindEye = false;
-    int x0 = viewportWidth, y0 = viewportHeight, x1 = 0, y1 = 0;
+    int x0 = viewportWidth_, y0 = viewportHeight_, x1 = 0, y1 = 0;
     auto add = [&](const Vec3& lowest, const Vec3& highest) {
         if (!SweptBoxMeetsBox(reach.lowest, reach.highest, reach.travel, reach.length, lowest,
                               highest)) {
@@ -150,7 +162,8 @@ bool ReachRectangle(const ShadowReach& reach, int rectangle[4], std::vector<Heig
         }
         if (heights != nullptr) heights->push_back({lowest.y, highest.y});
         int box[4];
-        if (!ScreenRectangleOf(frustum.clip, viewportWidth, viewportHeight, lowest, highest, box)) {
+        if (!ScreenRectangleOf(frustum_.clip, viewportWidth_, viewportHeight_, lowest, highest,
+                               box)) {
             behindEye = true;
             return;
         }
@@ -161,19 +174,19 @@ bool ReachRectangle(const ShadowReach& reach, int rectangle[4], std::vector<Heig
         x1 = std::max(x1, box[0] + box[2]);
         y1 = std::max(y1, box[1] + box[3]);
     };
-    // The origin markers are drawn too, and shadowed counts on them must stay right.
-    const Vec3 markersLowest(-0.3f, -0.3f, -0.3f);
-    const Vec3 markersHighest(1.0f, 1.0f, 1.0f);
-    if (BoxMayBeInView(frustum, markersLowest, markersHighest)) add(markersLowest, markersHighest);
-    for (const MeshRuns& r : runs) {
+    // What the caller drew under the scene is counted on too, and its counts must stay right.
+    for (const Box& b : underlay) {
+        if (BoxMayBeInView(frustum_, b.lowest, b.highest)) add(b.lowest, b.highest);
+    }
+    for (const MeshRuns& r : runs_) {
         for (std::size_t c = 0; c < r.inView.size(); ++c) {
             if (r.inView[c]) add(r.worldLowest[c], r.worldHighest[c]);
         }
     }
     if (behindEye) {
         rectangle[0] = rectangle[1] = 0;
-        rectangle[2] = viewportWidth;
-        rectangle[3] = viewportHeight;
+        rectangle[2] = viewportWidth_;
+        rectangle[3] = viewportHeight_;
         return true;
     }
     if (!any) return false;
@@ -183,3 +196,5 @@ bool ReachRectangle(const ShadowReach& reach, int rectangle[4], std::vector<Heig
     rectangle[3] = std::max(0, y1 - y0);
     return true;
 }
+
+}  // namespace render

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "mesh/ViewGeometry.h"
+#include "render/ViewGeometry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mesh/FaceChunks.h"
+#include "render/FaceChunks.h"
 
 #include <algorithm>
 

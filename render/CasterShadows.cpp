@@ -1,0 +1,452 @@
+#include "render/CasterShadows.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "mesh/VolumeDrawing.h"
+#include "render/RasteriserTuning.h"
+#include "render/ViewGeometry.h"
+#include "scene/Light.h"
+#include "scene/Scene.h"
+
+namespace render {
+namespace {
+
+bool SameMatrix(const Matrix4& a, const Matrix4& b) {
+    for (int i = 0; i < 16; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+void ThroughCamera(Camera& camera) {
+    glLoadIdentity();
+    camera.ApplyTransform();
+}
+
+// Depth-fail volumes reach infinity, so the far plane must cut nothing; their light caps lie on
+// the casters' own surfaces, where GL_LEQUAL would let a cap fragment pass and shadow the lit
+// faces.
+void BeginDepthFail() {
+    glEnable(GL_DEPTH_CLAMP);
+    glDepthFunc(GL_LESS);
+}
+void EndDepthFail() {
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_CLAMP);
+}
+
+// Which casters a pass draws.
+constexpr int kClosed = 1;
+constexpr int kOpen = 2;
+constexpr int kAll = kClosed | kOpen;
+
+bool Includes(int which, const Mesh& mesh) { return (which & (mesh.open ? kOpen : kClosed)) != 0; }
+
+// The world plane y = height in the mesh's frame: n = (0, 1, 0) through the transpose of the
+// matrix's rotation.
+void HeightPlane(const Matrix4& m, float height, float plane[4]) {
+    plane[0] = m[1];
+    plane[1] = m[5];
+    plane[2] = m[9];
+    plane[3] = m[13] - height;
+}
+
+}  // namespace
+
+std::size_t WallCount(const Mesh& mesh, const CasterShadow& shadow) {
+    return mesh.open ? shadow.faces.walls.size() : shadow.silhouette.outline.size();
+}
+
+void CasterShadows::Search(const Mesh& mesh, CasterShadow& shadow, Light& light) {
+    const volume::LightInMesh l = volume::DirectionalLightInMeshFrame(mesh.matrix, light);
+    // An open caster's outline serves only the views.
+    volume::FindSilhouette(mesh, l, false, shadow.silhouette, work_);
+    if (mesh.open) {
+        if (!shadow.sides.Current(mesh)) volume::BuildSideGroups(mesh, shadow.sides);
+        volume::FindFaceVolumes(mesh, shadow.sides, volume::Mirrors(mesh.matrix), l, shadow.faces,
+                                work_);
+    }
+    shadow.lightCapKnown = false;
+    shadow.groupedKnown = false;
+    shadow.searched = true;
+    shadow.searchedMatrix = mesh.matrix;
+    shadow.searchedChanges = mesh.Changes();
+    for (int k = 0; k < 4; ++k) shadow.searchedLight[k] = light.lightPosition[k];
+    shadow.searchedSpot = light.spotDirection;
+}
+
+std::uint32_t CasterShadows::Update(Scene& scene, const std::vector<Mesh*>& casters, Light& light,
+                                    bool everyOne) {
+    sceneBounds_.resize(scene.meshes.size());
+    bool first = true;
+    for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
+        const Mesh& mesh = *scene.meshes[m];
+        MeshBounds& b = sceneBounds_[m];
+        if (b.mesh != &mesh || b.changes != mesh.Changes()) {
+            mesh.Bounds(b.lowest, b.highest);
+            b.mesh = &mesh;
+            b.changes = mesh.Changes();
+        }
+        if (mesh.vertices.empty()) continue;
+        Vec3 worldLow, worldHigh;
+        WorldBounds(mesh.matrix.Data(), b.lowest, b.highest, worldLow, worldHigh);
+        sceneFloor_ = first ? worldLow.y : std::min(sceneFloor_, worldLow.y);
+        first = false;
+    }
+
+    states_.resize(casters.size());
+    std::uint32_t searches = 0;
+    for (std::size_t i = 0; i < casters.size(); ++i) {
+        const Mesh& mesh = *casters[i];
+        CasterShadow& shadow = states_[i];
+        bool current = shadow.searched && shadow.searchedChanges == mesh.Changes() &&
+                       SameMatrix(shadow.searchedMatrix, mesh.matrix);
+        for (int k = 0; k < 4; ++k)
+            current = current && shadow.searchedLight[k] == light.lightPosition[k];
+        current = current && shadow.searchedSpot.x == light.spotDirection.x &&
+                  shadow.searchedSpot.y == light.spotDirection.y &&
+                  shadow.searchedSpot.z == light.spotDirection.z;
+        if (everyOne || !current) {
+            Search(mesh, shadow, light);
+            ++searches;
+        }
+    }
+    return searches;
+}
+
+void CasterShadows::Group(const Mesh& mesh, CasterShadow& shadow) {
+    if (shadow.groupedKnown) return;
+    shadow.grouped = shadow.silhouette.outline;
+    volume::GroupOutlines(shadow.grouped, mesh.vertices.size(), shadow.loopEnds, work_);
+    shadow.groupedKnown = true;
+}
+
+// Where its depth-pass walls end, a volume is open: a segment from the eye that crosses the end
+// enters or leaves the volume without crossing a wall, and its count is lost (from below the
+// ground, the casters' own shadowed undersides would read lit). The walls end below the floor
+// when the light brings every one of them down to it within their length, and then only an eye
+// on or under the floor can look through their ends: everything drawn lies above it.
+// Otherwise they end `length` along the light from their corners, and an eye short of every end
+// cannot either (a point beyond the ends lies beyond the volume's reach).
+static bool EyeMaySeeTheEnd(const Vec3& eye, const CasterShadow& shadow, float floor,
+                            float length) {
+    const Vec3& l = shadow.travel;
+    const float drop = shadow.worldHighest.y - floor;
+    if (l.y < 0.0f && drop / -l.y * 1.001f + 1e-3f < length) return eye.y < floor + 1e-3f;
+    // The box's corner that lies least far along the light starts the shortest reach.
+    const float nearest = (l.x > 0 ? shadow.worldLowest.x : shadow.worldHighest.x) * l.x +
+                          (l.y > 0 ? shadow.worldLowest.y : shadow.worldHighest.y) * l.y +
+                          (l.z > 0 ? shadow.worldLowest.z : shadow.worldHighest.z) * l.z;
+    return eye.x * l.x + eye.y * l.y + eye.z * l.z > nearest + 0.999f * length;
+}
+
+// The caster's depth-pass walls may leave out a stretch of height between it and the floor
+// where nothing in view can be darkened (volume::Gap): the largest one, when the wall it saves
+// is long in the window (the fans that close it cost a triangle per wall, which only pays where
+// a wall covers several of the rasteriser's tiles). Only where every wall runs down to the
+// floor within its length.
+void CasterShadows::FindGap(CasterShadow& shadow, std::vector<HeightRange>& heights,
+                            float length) const {
+    shadow.gapCount = 0;
+    const float travelDown = -shadow.travel.y;
+    const float top = shadow.worldHighest.y, bottom = shadow.worldLowest.y;
+    if (!(travelDown > 0.0f) || !(bottom > sceneFloor_) ||
+        (top - sceneFloor_) / travelDown * 1.001f + 1e-3f >= length) {
+        return;
+    }
+    std::sort(heights.begin(), heights.end(),
+              [](const HeightRange& a, const HeightRange& b) { return a.highest > b.highest; });
+    // Down from the caster's foot: each stretch ends where the next thing below reaches up.
+    float above = bottom, gapTop = 0.0f, gapBottom = 0.0f;
+    for (std::size_t i = 0; i <= heights.size(); ++i) {
+        const float reach = i < heights.size() ? heights[i].highest : sceneFloor_;
+        // The fans stay a twentieth of the stretch clear of what lies above and below it,
+        // where the depth test tells them from it without doubt.
+        const float margin = 0.05f * (above - reach);
+        if (reach < above && above - reach - 2.0f * margin > gapTop - gapBottom) {
+            gapTop = above - margin;
+            gapBottom = reach + margin;
+        }
+        if (i < heights.size()) above = std::min(above, heights[i].lowest);
+    }
+    // The window height of the volume's rectangle, shared out along its height.
+    const float saved = float(shadow.rectangle[3]) * (gapTop - gapBottom) / (top - sceneFloor_);
+    if (saved < tuning::kGapTilesSaved * float(tuning::kTilePixels)) return;
+    shadow.gapCount = 1;
+    shadow.gapTop = gapTop;
+    shadow.gapBottom = gapBottom;
+}
+
+void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& light, Camera& camera,
+                                  const Options& options, ContextState& context,
+                                  const SceneCuller& culler, const std::vector<Box>& underlay,
+                                  FrameStatistics& stats) {
+    states_.resize(casters.size());
+    const float length = options.volumeLength;
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const float* view = camera.GetMatrix();
+    const NearRectangle near = NearRectangleOf(view, projection);
+    const Vec3 eye = EyeOf(view);
+    const float farDistance = projection[14] / (projection[10] + 1.0f);
+    const Vec3 towards = light.GetPosition();
+    const Vec3 travel(-towards.x, -towards.y, -towards.z);
+    for (std::size_t i = 0; i < casters.size(); ++i) {
+        Mesh& mesh = *casters[i];
+        CasterShadow& shadow = states_[i];
+        if (!shadow.boundsKnown || shadow.boundsChanges != mesh.Changes()) {
+            mesh.Bounds(shadow.lowest, shadow.highest);
+            shadow.boundsChanges = mesh.Changes();
+            shadow.boundsKnown = true;
+        }
+        WorldBounds(mesh.matrix.Data(), shadow.lowest, shadow.highest, shadow.worldLowest,
+                    shadow.worldHighest);
+        shadow.travel = travel;
+        shadow.nearTouches =
+            SweptBoxMayTouch(shadow.worldLowest, shadow.worldHighest, travel, length, near);
+        shadow.eyeSeesTheEnd = EyeMaySeeTheEnd(eye, shadow, sceneFloor_, length);
+        bool fail = options.method == CountingMethod::DepthFail ||
+                    (options.method == CountingMethod::Automatic &&
+                     (shadow.nearTouches || shadow.eyeSeesTheEnd));
+        if (fail && !context.capabilities.depthClamping) {
+            context.WarnNoDepthClamping();
+            fail = false;
+        }
+        if (fail && !shadow.lightCapKnown && !mesh.open) {
+            volume::FindSilhouette(mesh, shadow.silhouette.light, true, shadow.silhouette, work_);
+            shadow.lightCapKnown = true;
+            shadow.groupedKnown = false;
+            ++stats.lightCapsFound;
+        }
+        shadow.depthFail = fail;
+
+        // Nothing lies below the scene's floor: no box needs to reach further down.
+        float reachLength = fail ? 1.0e6f : length;
+        if (travel.y < 0.0f) {
+            reachLength =
+                std::min(reachLength, (shadow.worldHighest.y - sceneFloor_) / -travel.y + 0.01f);
+        }
+        shadow.reach = {shadow.worldLowest, shadow.worldHighest, travel, reachLength};
+        shadow.reachShows = true;
+        shadow.beforeFarPlane = false;
+        if (fail && travel.y < 0.0f) {
+            // The walls run a hair past the floor: sweep a little further.
+            const float down = (shadow.worldHighest.y - sceneFloor_) / -travel.y * 1.002f + 0.02f;
+            shadow.beforeFarPlane = FarthestDepth(view, shadow.worldLowest, shadow.worldHighest,
+                                                  travel, down) < 0.999f * farDistance;
+        }
+        shadow.gapCount = 0;
+        if (!options.literalSteps && shadow.Trusted()) {
+            shadow.reachShows =
+                culler.ReachRectangle(shadow.reach, underlay, shadow.rectangle, &heights_);
+            if (!fail && !mesh.open && shadow.reachShows) FindGap(shadow, heights_, length);
+        }
+    }
+}
+
+const volume::VolumeArrays& CasterShadows::Build(const Mesh& mesh, CasterShadow& shadow,
+                                                 bool bounded, const Options& options,
+                                                 volume::VolumeArrays& out) {
+    using volume::WallEnd;
+    out.Clear();
+    WallEnd end;
+    end.length = options.volumeLength;
+    if (options.literalSteps) {
+        end.kind = shadow.depthFail ? WallEnd::Kind::AtInfinity : WallEnd::Kind::AtLength;
+    } else {
+        end.kind = WallEnd::Kind::AtPlane;
+        HeightPlane(mesh.matrix, sceneFloor_, end.plane);
+    }
+    const volume::LightInMesh& light = mesh.open ? shadow.faces.light : shadow.silhouette.light;
+    if (mesh.open) {
+        if (shadow.depthFail) {
+            volume::AddDepthFailVolume(mesh.vertices, shadow.faces.walls, {}, shadow.faces.caps,
+                                       light, end, out);
+        } else {
+            volume::AddDepthPassVolume(mesh.vertices, shadow.faces.walls, {}, light, end, {}, out);
+        }
+        return out;
+    }
+    if (shadow.depthFail) {
+        Group(mesh, shadow);
+        volume::AddDepthFailVolume(mesh.vertices, shadow.grouped, shadow.loopEnds,
+                                   shadow.silhouette.lightCap, light, end, out);
+        return out;
+    }
+    if (!bounded || shadow.gapCount == 0) {
+        volume::AddDepthPassVolume(mesh.vertices, shadow.silhouette.outline, {}, light, end, {},
+                                   out);
+        return out;
+    }
+    Group(mesh, shadow);
+    volume::Gap gap;
+    HeightPlane(mesh.matrix, shadow.gapTop, gap.entry);
+    HeightPlane(mesh.matrix, shadow.gapBottom, gap.exit);
+    volume::AddDepthPassVolume(mesh.vertices, shadow.grouped, shadow.loopEnds, light, end,
+                               std::span<const volume::Gap>(&gap, 1), out);
+    return out;
+}
+
+void CasterShadows::DrawVolumes(const std::vector<Mesh*>& casters, Camera& camera,
+                                const Options& options, bool depthFail, int which) {
+    for (std::size_t i = 0; i < casters.size(); ++i) {
+        const CasterShadow& shadow = states_[i];
+        if (shadow.depthFail != depthFail) continue;
+        Mesh& mesh = *casters[i];
+        if (!Includes(which, mesh)) continue;
+        // Faster frames leave out what cannot change the count of a pixel that shows geometry:
+        // volumes whose reach shows nowhere, and the parts of the window their reach cannot
+        // darken.
+        const bool bounded = !options.literalSteps && shadow.Trusted();
+        if (bounded && !shadow.reachShows) continue;
+        if (bounded) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(shadow.rectangle[0], shadow.rectangle[1], shadow.rectangle[2],
+                      shadow.rectangle[3]);
+        }
+        const bool unclamped = depthFail && !options.literalSteps && shadow.beforeFarPlane;
+        if (unclamped) glDisable(GL_DEPTH_CLAMP);
+        ThroughCamera(camera);
+        mesh.ApplyTransform();
+        volume::Draw(volumes_[i]);
+        if (unclamped) glEnable(GL_DEPTH_CLAMP);
+        if (bounded) glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+// One culled pass over the volumes counted one way: depth-pass changes a count where a wall
+// passes the depth test, depth-fail where it fails.
+void CasterShadows::CountPass(const std::vector<Mesh*>& casters, Camera& camera,
+                              const Options& options, bool depthFail, int which, GLenum culled,
+                              GLenum operation) {
+    if (depthFail) BeginDepthFail();
+    glCullFace(culled);
+    if (depthFail) {
+        glStencilOp(GL_KEEP, operation, GL_KEEP);
+    } else {
+        glStencilOp(GL_KEEP, GL_KEEP, operation);
+    }
+    DrawVolumes(casters, camera, options, depthFail, which);
+    if (depthFail) EndDepthFail();
+}
+
+void CasterShadows::Count(const std::vector<Mesh*>& casters, Camera& camera, const Options& options,
+                          ContextState& context, FrameStatistics& stats) {
+    bool anyPass = false, anyFail = false, anyOpenPass = false, anyOpenFail = false;
+    volumes_.resize(casters.size());
+    for (std::size_t i = 0; i < casters.size(); ++i) {
+        const Mesh& mesh = *casters[i];
+        CasterShadow& shadow = states_[i];
+        const bool fail = shadow.depthFail;
+        if (fail) {
+            ++stats.depthFailCasters;
+        } else {
+            ++stats.depthPassCasters;
+        }
+        stats.walls += static_cast<std::uint32_t>(WallCount(mesh, shadow));
+        if (fail) {
+            stats.capTriangles += static_cast<std::uint32_t>(
+                mesh.open ? shadow.faces.caps.size() : shadow.silhouette.lightCap.size());
+        }
+        bool& any = mesh.open ? (fail ? anyOpenFail : anyOpenPass) : (fail ? anyFail : anyPass);
+        any = true;
+        const bool bounded = !options.literalSteps && shadow.Trusted();
+        if (!bounded || shadow.reachShows) Build(mesh, shadow, bounded, options, volumes_[i]);
+    }
+    stats.counted = true;
+
+    const ContextState::StencilOpSeparateProc separate = context.StencilOpSeparate();
+    if (options.passes == StencilPasses::One && separate != nullptr) {
+        // Every wall once with both sides rasterised; back faces are found by the same winding
+        // test that culling uses, so the counts match the two passes.
+        glDisable(GL_CULL_FACE);
+        if (anyPass || anyOpenPass) {
+            separate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+            separate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+            DrawVolumes(casters, camera, options, false, kAll);
+        }
+        if (anyFail || anyOpenFail) {
+            BeginDepthFail();
+            separate(GL_BACK, GL_KEEP, GL_INCR_WRAP, GL_KEEP);
+            separate(GL_FRONT, GL_KEEP, GL_DECR_WRAP, GL_KEEP);
+            DrawVolumes(casters, camera, options, true, kAll);
+            EndDepthFail();
+        }
+        return;
+    }
+
+    // Saturating counts: every increment before any decrement, so no count is clamped at 0 on
+    // its way. Without depth-fail casters these are exactly the two passes of the literal
+    // steps.
+    const bool failInOnePass =
+        options.passes == StencilPasses::Automatic && !options.literalSteps && separate != nullptr;
+    const bool failInTwoPasses = anyFail && !failInOnePass;
+    if (anyPass) CountPass(casters, camera, options, false, kClosed, GL_BACK, GL_INCR);
+    if (failInTwoPasses) CountPass(casters, camera, options, true, kClosed, GL_FRONT, GL_INCR);
+    if (anyPass) CountPass(casters, camera, options, false, kClosed, GL_FRONT, GL_DECR);
+    if (failInTwoPasses) CountPass(casters, camera, options, true, kClosed, GL_BACK, GL_DECR);
+    if (anyFail && failInOnePass) {
+        // After the saturating passes are complete: wrapped on its way, a count comes out
+        // right modulo the stencil's range.
+        glDisable(GL_CULL_FACE);
+        BeginDepthFail();
+        separate(GL_BACK, GL_KEEP, GL_INCR_WRAP, GL_KEEP);
+        separate(GL_FRONT, GL_KEEP, GL_DECR_WRAP, GL_KEEP);
+        DrawVolumes(casters, camera, options, true, kClosed);
+        EndDepthFail();
+        glEnable(GL_CULL_FACE);
+    }
+
+    // Open casters after the closed ones are complete, with wrapping operations: hundreds of
+    // their walls can lie in front of one pixel, past where a saturating count stops, and a
+    // count wrapped on its way comes out right modulo the stencil's range. Counted last, they
+    // never make a closed caster's saturating operation meet a wrapped value.
+    const bool wrapping = context.capabilities.stencilWrapping;
+    const GLenum up = wrapping ? GL_INCR_WRAP : GL_INCR;
+    const GLenum down = wrapping ? GL_DECR_WRAP : GL_DECR;
+    if (anyOpenPass) {
+        CountPass(casters, camera, options, false, kOpen, GL_BACK, up);
+        CountPass(casters, camera, options, false, kOpen, GL_FRONT, down);
+    }
+    if (anyOpenFail) {
+        CountPass(casters, camera, options, true, kOpen, GL_FRONT, up);
+        CountPass(casters, camera, options, true, kOpen, GL_BACK, down);
+    }
+}
+
+bool CasterShadows::ReachOf(std::vector<ShadowReach>& reach, int rectangle[4]) const {
+    reach.clear();
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = 0, y1 = 0;
+    for (const CasterShadow& shadow : states_) {
+        // Counted depth-pass with the count possibly wrong, it may be anything anywhere.
+        if (!shadow.Trusted()) return false;
+        if (!shadow.reachShows) continue;
+        reach.push_back(shadow.reach);
+        x0 = std::min(x0, shadow.rectangle[0]);
+        y0 = std::min(y0, shadow.rectangle[1]);
+        x1 = std::max(x1, shadow.rectangle[0] + shadow.rectangle[2]);
+        y1 = std::max(y1, shadow.rectangle[1] + shadow.rectangle[3]);
+    }
+    rectangle[0] = reach.empty() ? 0 : x0;
+    rectangle[1] = reach.empty() ? 0 : y0;
+    rectangle[2] = reach.empty() ? 0 : x1 - x0;
+    rectangle[3] = reach.empty() ? 0 : y1 - y0;
+    return true;
+}
+
+const volume::VolumeArrays& CasterShadows::VolumeAsCounted(const Mesh& mesh, std::size_t i,
+                                                           bool counted, const Options& options) {
+    CasterShadow& shadow = states_[i];
+    Options literal = options;
+    literal.literalSteps = true;
+    // Only a counted frame's choice holds; any other frame shows the depth-pass walls.
+    const bool depthFail = shadow.depthFail;
+    shadow.depthFail = counted && depthFail;
+    Build(mesh, shadow, false, literal, arrays_);
+    shadow.depthFail = depthFail;
+    return arrays_;
+}
+
+}  // namespace render
