@@ -68,8 +68,9 @@ struct Workspace {
     std::vector<std::uint8_t> classes;
     std::vector<std::int8_t> facing;
     std::vector<std::uint32_t> parent;
-    std::vector<int> balance;
-    std::vector<std::uint32_t> outline;
+    std::vector<int> startsLessEnds;
+    std::vector<std::uint32_t> outlineOfRoot;
+    std::vector<std::uint32_t> wallOutline;
     std::vector<Edge> sorted;
 };
 

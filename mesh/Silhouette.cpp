@@ -143,12 +143,14 @@ void GroupOutlines(std::vector<Edge>& walls, std::size_t vertexTotal,
     const std::size_t count = walls.size();
     loopEnds.assign(1, static_cast<std::uint32_t>(count));
     if (count == 0) return;
+    // Per vertex: its union-find parent, how many walls it starts less how many it ends, and
+    // the number (plus 1) of the outline its root leads, each 0 again between calls.
     std::vector<std::uint32_t>& parent = work.parent;
-    std::vector<int>& balance = work.balance;  // starts minus ends, then outline numbers
-    if (parent.size() < vertexTotal) {
-        parent.resize(vertexTotal);
-        balance.resize(vertexTotal, 0);
-    }
+    std::vector<int>& startsLessEnds = work.startsLessEnds;
+    std::vector<std::uint32_t>& outlineOfRoot = work.outlineOfRoot;
+    if (parent.size() < vertexTotal) parent.resize(vertexTotal);
+    if (startsLessEnds.size() < vertexTotal) startsLessEnds.resize(vertexTotal, 0);
+    if (outlineOfRoot.size() < vertexTotal) outlineOfRoot.resize(vertexTotal, 0);
     for (const Edge& w : walls) {
         if (w.vertex0 >= vertexTotal || w.vertex1 >= vertexTotal) return;
         parent[w.vertex0] = w.vertex0;
@@ -159,32 +161,32 @@ void GroupOutlines(std::vector<Edge>& walls, std::size_t vertexTotal,
         return v;
     };
     for (const Edge& w : walls) {
-        ++balance[w.vertex0];
-        --balance[w.vertex1];
+        ++startsLessEnds[w.vertex0];
+        --startsLessEnds[w.vertex1];
         const std::uint32_t a = root(w.vertex0), b = root(w.vertex1);
         if (a != b) parent[std::max(a, b)] = std::min(a, b);
     }
     bool closed = true;
     for (const Edge& w : walls) {
-        closed = closed && balance[w.vertex0] == 0 && balance[w.vertex1] == 0;
+        closed = closed && startsLessEnds[w.vertex0] == 0 && startsLessEnds[w.vertex1] == 0;
     }
-    for (const Edge& w : walls) balance[w.vertex0] = balance[w.vertex1] = 0;
+    for (const Edge& w : walls) startsLessEnds[w.vertex0] = startsLessEnds[w.vertex1] = 0;
     if (!closed) return;
 
-    // A counting sort by outline; `balance` holds each root's outline number meanwhile.
-    std::vector<std::uint32_t>& outline = work.outline;
-    outline.resize(count);
+    // A counting sort by outline, outlines numbered in the order of their first wall.
     std::vector<std::uint32_t> sizes;
+    std::vector<std::uint32_t>& outline = work.wallOutline;
+    outline.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t r = root(walls[i].vertex0);
-        if (balance[r] == 0) {
+        if (outlineOfRoot[r] == 0) {
             sizes.push_back(0);
-            balance[r] = static_cast<int>(sizes.size());
+            outlineOfRoot[r] = static_cast<std::uint32_t>(sizes.size());
         }
-        outline[i] = static_cast<std::uint32_t>(balance[r] - 1);
+        outline[i] = outlineOfRoot[r] - 1;
         ++sizes[outline[i]];
     }
-    for (const Edge& w : walls) balance[root(w.vertex0)] = 0;
+    for (const Edge& w : walls) outlineOfRoot[root(w.vertex0)] = 0;
     loopEnds.resize(sizes.size());
     std::uint32_t end = 0;
     for (std::size_t k = 0; k < sizes.size(); ++k) {

@@ -140,9 +140,9 @@ void Mesh::BuildEdges() {
         using Wide = unsigned __int128;
         const Wide step = (Wide(capacity) << 32) / (Wide(highest) + 1);
         auto ordered = [step](std::uint64_t key) {
-            const std::uint64_t low = key >> 32;
-            const std::uint64_t high = key & 0xFFFFFFFFu;
-            return std::size_t((Wide(low) * step) >> 32) + std::size_t(high & 7);
+            const std::uint64_t smaller = key >> 32;  // PairKey puts it in the high half
+            const std::uint64_t larger = key & 0xFFFFFFFFu;
+            return std::size_t((Wide(smaller) * step) >> 32) + std::size_t(larger & 7);
         };
         constexpr std::size_t kLongProbe = 64;
         if (!MatchPairs(faces, table, next, ordered, kLongProbe, edgeTotal)) {

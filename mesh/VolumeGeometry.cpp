@@ -105,11 +105,11 @@ void AddWallQuads(const std::vector<Vertex>& vertices, std::span<const Edge> wal
 // convex, and their counts add up to the loop's winding). One triangle per wall. The point is
 // the far corners' mean: from a corner of the outline the triangles would sweep over the whole
 // shadow again and again, from its middle about once. As a mean of points below the plane it
-// lies below it too, and so does every triangle. turned: wound the other way round, to close
+// lies below it too, and so does every triangle. reversed: wound the other way round, to close
 // walls that start at the fan rather than end.
 template <typename Far>
-void AddFan(const std::vector<Vertex>& vertices, std::span<const Edge> walls, Far far, bool turned,
-            VolumeArrays& out) {
+void AddFan(const std::vector<Vertex>& vertices, std::span<const Edge> walls, Far far,
+            bool reversed, VolumeArrays& out) {
     const std::size_t vertexTotal = vertices.size();
     double sum[3] = {0.0, 0.0, 0.0};
     std::size_t corners = 0;
@@ -128,7 +128,7 @@ void AddFan(const std::vector<Vertex>& vertices, std::span<const Edge> walls, Fa
         if (!Usable(wall, vertexTotal)) continue;
         const Vec4 fa = Point(far(vertices[wall.vertex0].position));
         const Vec4 fb = Point(far(vertices[wall.vertex1].position));
-        AddTriangle(out, apex, turned ? fb : fa, turned ? fa : fb);
+        AddTriangle(out, apex, reversed ? fb : fa, reversed ? fa : fb);
     }
 }
 
@@ -138,14 +138,14 @@ void AddFan(const std::vector<Vertex>& vertices, std::span<const Edge> walls, Fa
 // would also sweep over the ground between the outlines, once forwards and once back.
 template <typename Far>
 void AddFans(const std::vector<Vertex>& vertices, std::span<const Edge> walls,
-             std::span<const std::uint32_t> loopEnds, Far far, bool turned, VolumeArrays& out) {
+             std::span<const std::uint32_t> loopEnds, Far far, bool reversed, VolumeArrays& out) {
     if (loopEnds.empty() || loopEnds.back() != walls.size()) {
-        AddFan(vertices, walls, far, turned, out);
+        AddFan(vertices, walls, far, reversed, out);
         return;
     }
     std::size_t begin = 0;
     for (const std::uint32_t end : loopEnds) {
-        AddFan(vertices, walls.subspan(begin, end - begin), far, turned, out);
+        AddFan(vertices, walls.subspan(begin, end - begin), far, reversed, out);
         begin = end;
     }
 }

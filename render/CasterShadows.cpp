@@ -238,7 +238,7 @@ void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& ligh
                                                   travel, down) < 0.999f * farDistance;
         }
         shadow.gapCount = 0;
-        if (!options.literalSteps && shadow.Trusted()) {
+        if (!options.literalSteps && shadow.CountIsRight()) {
             shadow.reachShows =
                 culler.ReachRectangle(shadow.reach, underlay, shadow.rectangle, &heights_);
             if (!fail && !mesh.open && shadow.reachShows) FindGap(shadow, heights_, length);
@@ -299,7 +299,7 @@ void CasterShadows::DrawVolumes(const std::vector<Mesh*>& casters, Camera& camer
         // Faster frames leave out what cannot change the count of a pixel that shows geometry:
         // volumes whose reach shows nowhere, and the parts of the window their reach cannot
         // darken.
-        const bool bounded = !options.literalSteps && shadow.Trusted();
+        const bool bounded = !options.literalSteps && shadow.CountIsRight();
         if (bounded && !shadow.reachShows) continue;
         if (bounded) {
             glEnable(GL_SCISSOR_TEST);
@@ -352,7 +352,7 @@ void CasterShadows::Count(const std::vector<Mesh*>& casters, Camera& camera, con
         }
         bool& any = mesh.open ? (fail ? anyOpenFail : anyOpenPass) : (fail ? anyFail : anyPass);
         any = true;
-        const bool bounded = !options.literalSteps && shadow.Trusted();
+        const bool bounded = !options.literalSteps && shadow.CountIsRight();
         if (!bounded || shadow.reachShows) Build(mesh, shadow, bounded, options, volumes_[i]);
     }
     stats.counted = true;
@@ -421,7 +421,7 @@ bool CasterShadows::ReachOf(std::vector<ShadowReach>& reach, int rectangle[4]) c
     int x0 = 1 << 30, y0 = 1 << 30, x1 = 0, y1 = 0;
     for (const CasterShadow& shadow : states_) {
         // Counted depth-pass with the count possibly wrong, it may be anything anywhere.
-        if (!shadow.Trusted()) return false;
+        if (!shadow.CountIsRight()) return false;
         if (!shadow.reachShows) continue;
         reach.push_back(shadow.reach);
         x0 = std::min(x0, shadow.rectangle[0]);

@@ -75,10 +75,10 @@ struct CasterShadow {
     float gapTop = 0.0f;
     float gapBottom = 0.0f;
 
-    // A right count: depth-fail, or depth-pass with the near plane outside the volume and the
-    // eye looking at no point through the open end of the walls. Only then is it 0 wherever the
-    // volume cannot reach.
-    bool Trusted() const { return depthFail || (!nearTouches && !eyeSeesTheEnd); }
+    // Whether this frame's count is right: depth-fail, or depth-pass with the near plane outside
+    // the volume and the eye looking at no point through the open end of the walls. Only then
+    // is it 0 wherever the volume cannot reach.
+    bool CountIsRight() const { return depthFail || (!nearTouches && !eyeSeesTheEnd); }
 };
 
 // The walls a caster counts: its net face walls when open, else its outline.
@@ -102,8 +102,9 @@ public:
 
     // Counts every volume into the stencil buffer through `camera`, as ChooseMethods chose.
     // The caller has set the stencil test, the colour and depth write masks and switched
-    // lighting and texturing off; culling, the stencil operations, the depth function and depth
-    // clamping are left as the literal passes leave them (GL_LEQUAL, clamping off).
+    // lighting and texturing off, and pushed the polygon attributes: the cull face and its
+    // mode, and the stencil operations, are left changed (one pass leaves culling off). Depth
+    // clamping ends off and the depth function GL_LEQUAL.
     void Count(const std::vector<Mesh*>& casters, Camera& camera, const Options& options,
                ContextState& context, FrameStatistics& stats);
 

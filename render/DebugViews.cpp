@@ -48,7 +48,9 @@ void CountForHiddenScene(ShadowRenderer::State& s, const Options& options, Camer
     glPopAttrib();
 }
 
-// Each caster's volume as this frame counted it; the walls to infinity need depth clamping.
+// Each caster's volume by the literal steps (15-unit walls, or walls to infinity and the light
+// cap where the frame counted it depth-fail), not the faster frames' shorter walls; the walls to
+// infinity need depth clamping.
 void DrawVolumes(ShadowRenderer::State& s, const Options& options, Camera& camera) {
     for (std::size_t i = 0; i < s.casters.size(); ++i) {
         const Mesh& mesh = *s.casters[i];
