@@ -70,7 +70,7 @@ void CasterShadows::Search(const Mesh& mesh, CasterShadow& shadow, Light& light)
     }
     shadow.lightCapKnown = false;
     shadow.groupedKnown = false;
-    shadow.searched = true;
+    shadow.searchedMesh = &mesh;
     shadow.searchedMatrix = mesh.matrix;
     shadow.searchedChanges = mesh.Changes();
     for (int k = 0; k < 4; ++k) shadow.searchedLight[k] = light.lightPosition[k];
@@ -101,7 +101,7 @@ std::uint32_t CasterShadows::Update(Scene& scene, const std::vector<Mesh*>& cast
     for (std::size_t i = 0; i < casters.size(); ++i) {
         const Mesh& mesh = *casters[i];
         CasterShadow& shadow = states_[i];
-        bool current = shadow.searched && shadow.searchedChanges == mesh.Changes() &&
+        bool current = shadow.searchedMesh == &mesh && shadow.searchedChanges == mesh.Changes() &&
                        SameMatrix(shadow.searchedMatrix, mesh.matrix);
         for (int k = 0; k < 4; ++k)
             current = current && shadow.searchedLight[k] == light.lightPosition[k];

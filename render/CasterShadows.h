@@ -38,7 +38,7 @@ struct CasterShadow {
 
     // What the latest search was for: a caster moved or changed since, or a light moved, is
     // searched again.
-    bool searched = false;
+    const Mesh* searchedMesh = nullptr;
     Matrix4 searchedMatrix;
     std::uint64_t searchedChanges = 0;
     float searchedLight[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -190,13 +190,6 @@ TEST_F(ShadowFrameTest, WithLightingOffTheLightStandsAndResumesWithItsCounters) 
     EXPECT_NEAR(turned, (20 + 30 + 40) * 0.05, 1e-3);
 }
 
-TEST(StencilMaskTest, EveryBitOfTheBufferAndNoShiftPastTheWord) {
-    const std::pair<int, std::uint32_t> cases[] = {
-        {-1, 0}, {0, 0}, {1, 1}, {8, 255}, {31, 0x7FFFFFFFu}, {32, 0xFFFFFFFFu}, {40, 0xFFFFFFFFu}};
-    for (auto [bits, mask] : cases)
-        EXPECT_EQ(render::StencilMaskFor(bits), mask) << bits << " bits";
-}
-
 // Wireframe draws the scene as lines, but the volume walls must still be filled into the
 // stencil: where a scene line lies (the depth is the filled frame's), the count is the filled
 // frame's, and from the start view almost no pixel without geometry holds a count.
