@@ -92,6 +92,7 @@ void FindFaceVolumes(const Mesh& mesh, const SideGroups& groups, bool mirrored,
     facing.resize(faceTotal);
     out.light = light;
     out.caps.clear();
+    out.farCaps.clear();
     for (std::size_t j = 0; j < faceTotal; ++j) {
         const Face& f = faces[j];
         facing[j] = 0;
@@ -112,6 +113,12 @@ void FindFaceVolumes(const Mesh& mesh, const SideGroups& groups, bool mirrored,
         } else if (d < 0.0f) {
             facing[j] = -1;
             out.caps.push_back(f);
+        } else {
+            continue;
+        }
+        if (light.positional) {
+            const Face& cap = out.caps.back();
+            out.farCaps.push_back(Face{cap.vertex0, cap.vertex2, cap.vertex1});
         }
     }
 

@@ -51,6 +51,11 @@ struct LightInMesh {
 // part itself). The identity passes the direction through bit for bit.
 LightInMesh DirectionalLightInMeshFrame(const Matrix4& placement, Light& light);
 
+// The light as a renderer of point and spot lights takes it: a directional light as above, a
+// positional one (a point or spot light) at its position, taken into the mesh's frame through
+// the inverse of the whole matrix (a flattened matrix: the position as it is).
+LightInMesh LightInMeshFrame(const Matrix4& placement, Light& light);
+
 // Whether the matrix's 3 x 3 part turns windings round (a negative determinant), or flattens
 // space (a zero one).
 bool Mirrors(const Matrix4& placement);
@@ -86,15 +91,17 @@ struct Silhouette {
     // vertex0 and vertex1 of an entry are meaningful; edges of faces the topology is older than
     // are left out.
     std::vector<Edge> outline;
-    // The faces turned to the light, as they are wound: the light cap. Faces naming a vertex
-    // outside the vertex array are left out.
+    // The faces turned to the light, as they are wound: the light cap; and, for a positional
+    // light, the others, which taken to infinity are the dark cap (a directional light's dark cap
+    // is the one point at infinity). Faces naming a vertex outside the vertex array are left out.
     std::vector<Face> lightCap;
+    std::vector<Face> darkCap;
     // Where each closed outline's edges end once GroupOutlines has put them in order; empty
     // before.
     std::vector<std::uint32_t> loopEnds;
 };
 
-// Finds the outline and, with `withLightCap`, the light cap of `mesh` for `light`. Reads the
+// Finds the outline and, with `withLightCap`, the caps of `mesh` for `light`. Reads the
 // positions (of positional lights only), faces, face normals and edges. The outline is in the
 // order of the edges.
 void FindSilhouette(const Mesh& mesh, const LightInMesh& light, bool withLightCap, Silhouette& out,
@@ -135,8 +142,10 @@ struct FaceVolumes {
     LightInMesh light{};
     // Every face not edge-on to the light, wound by the cross product of its corners (not its
     // stored normal, which an inconsistently wound file may contradict) to face the light: the
-    // prisms' caps on the light's side.
+    // prisms' caps on the light's side; and, for a positional light, the same wound the other
+    // way round, which taken to infinity close the prisms there.
     std::vector<Face> caps;
+    std::vector<Face> farCaps;
     // The net walls: on each welded edge the walls of the prisms on it, cancelled where they
     // face opposite ways; an edge whose walls add up to n runs n times. Only vertex0 and
     // vertex1 of an entry are meaningful.
@@ -154,8 +163,9 @@ struct WallEnd {
     enum class Kind {
         AtLength,    // `length` along a directional light's travel (as stored, not normalised)
         AtPlane,     // just past the plane a x + b y + c z + d = 0, positive on the side where
-                     // things are drawn, and never further than `length`
-        AtInfinity,  // at the point at infinity along the travel
+                     // things are drawn, and never further than `length` (a directional
+                     // light's; a positional one's reach the plane whatever its distance)
+        AtInfinity,  // at the point at infinity along each corner's travel
     };
     Kind kind = Kind::AtLength;
     float length = 0.0f;
@@ -186,9 +196,11 @@ struct VolumeArrays {
     void Clear();
 };
 
-// The walls of a depth-pass count: one per entry of `walls`, ended at `end` (AtLength or
-// AtPlane), cut open over `gaps`: each piece closed where it stops and where it starts again by
-// a fan over every closed outline that `loopEnds` marks (over all walls as one when it marks
+// The walls of a depth-pass count: one per entry of `walls`, ended at `end`: AtLength (a
+// directional light's), AtPlane, or AtInfinity; a positional light's walls end at the plane
+// only where every corner's travel heads below it, and run to infinity otherwise. They are cut
+// open over `gaps` (directional lights): each piece closed where it stops and where it starts again
+// by a fan over every closed outline that `loopEnds` marks (over all walls as one when it marks
 // none), so that a point outside the gaps counts as in the whole volume and one inside them
 // counts 0. With gaps, every wall corner lies before the first entry plane and every wall
 // reaches the last exit plane within `end`. Walls naming a vertex outside the array are left
@@ -197,12 +209,15 @@ void AddDepthPassVolume(const std::vector<Vertex>& vertices, std::span<const Edg
                         std::span<const std::uint32_t> loopEnds, const LightInMesh& light,
                         const WallEnd& end, std::span<const Gap> gaps, VolumeArrays& out);
 
-// The closed volume of a depth-fail count: the walls to infinity (AtInfinity), or to just past
-// the plane and closed there by fans over the outlines `loopEnds` marks (AtPlane; where the
-// light never heads below the plane, to infinity), and `lightCap`. Appends to `out`.
+// The closed volume of a depth-fail count: the walls to infinity (AtInfinity), with a
+// positional light's dark cap, `darkCap` taken to infinity (a directional light's vanishes);
+// or the walls to just past the plane and closed there by fans over the outlines `loopEnds`
+// marks (AtPlane, where every corner's travel heads below the plane; to infinity otherwise);
+// and `lightCap`. Appends to `out`.
 void AddDepthFailVolume(const std::vector<Vertex>& vertices, std::span<const Edge> walls,
                         std::span<const std::uint32_t> loopEnds, std::span<const Face> lightCap,
-                        const LightInMesh& light, const WallEnd& end, VolumeArrays& out);
+                        std::span<const Face> darkCap, const LightInMesh& light, const WallEnd& end,
+                        VolumeArrays& out);
 
 // Three quads a face, one on each side (A, B, B + E, A + E, E = length times the directional
 // light's travel): no caps. Faces naming a face or vertex outside the arrays are left out.

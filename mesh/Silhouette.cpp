@@ -105,6 +105,26 @@ LightInMesh DirectionalLightInMeshFrame(const Matrix4& m, Light& light) {
             false};
 }
 
+LightInMesh LightInMeshFrame(const Matrix4& m, Light& light) {
+    if (!light.positional) return DirectionalLightInMeshFrame(m, light);
+    const Vec3 p = light.GetPosition();
+    // The inverse of the affine placement: p - t through the inverse of the 3 x 3 part, whose
+    // columns are the adjugate's over the determinant (as in DirectionalLightInMeshFrame).
+    const double a0 = m[0], a1 = m[4], a2 = m[8];
+    const double b0 = m[1], b1 = m[5], b2 = m[9];
+    const double c0 = m[2], c1 = m[6], c2 = m[10];
+    const double bc0 = b1 * c2 - b2 * c1, bc1 = b2 * c0 - b0 * c2, bc2 = b0 * c1 - b1 * c0;
+    const double ca0 = c1 * a2 - c2 * a1, ca1 = c2 * a0 - c0 * a2, ca2 = c0 * a1 - c1 * a0;
+    const double ab0 = a1 * b2 - a2 * b1, ab1 = a2 * b0 - a0 * b2, ab2 = a0 * b1 - a1 * b0;
+    const double det = a0 * bc0 + a1 * bc1 + a2 * bc2;
+    if (det == 0.0) return {p, true};
+    const double x = double(p.x) - m[12], y = double(p.y) - m[13], z = double(p.z) - m[14];
+    return {Vec3(static_cast<float>((bc0 * x + ca0 * y + ab0 * z) / det),
+                 static_cast<float>((bc1 * x + ca1 * y + ab1 * z) / det),
+                 static_cast<float>((bc2 * x + ca2 * y + ab2 * z) / det)),
+            true};
+}
+
 void FindSilhouette(const Mesh& mesh, const LightInMesh& light, bool withLightCap, Silhouette& out,
                     Workspace& work) {
     const std::uint8_t* const classes = ClassFaces(mesh, light, work);
@@ -126,14 +146,19 @@ void FindSilhouette(const Mesh& mesh, const LightInMesh& light, bool withLightCa
     out.outline.resize(count);
 
     out.lightCap.clear();
+    out.darkCap.clear();
     if (!withLightCap) return;
     const std::size_t vertexTotal = mesh.vertices.size();
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
-        if (classes[f] != kTurnedTo) continue;
         const Face& face = mesh.faces[f];
-        if (face.vertex0 < vertexTotal && face.vertex1 < vertexTotal &&
-            face.vertex2 < vertexTotal) {
+        if (face.vertex0 >= vertexTotal || face.vertex1 >= vertexTotal ||
+            face.vertex2 >= vertexTotal) {
+            continue;
+        }
+        if (classes[f] == kTurnedTo) {
             out.lightCap.push_back(face);
+        } else if (light.positional) {
+            out.darkCap.push_back(face);
         }
     }
 }

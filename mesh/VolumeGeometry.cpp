@@ -40,21 +40,23 @@ AlongTheLight Along(const Vec3& l, float length) {
 }
 // Where the corner's travel crosses the plane, exactly (a gap's ends meet there from both sides).
 struct CrossingThePlane {
-    Vec3 l;
+    const LightInMesh& light;
     const float* plane;
     Vec3 operator()(const Vec3& p) const {
+        const Vec3 l = TravelAt(light, p);
         const float approach = plane[0] * l.x + plane[1] * l.y + plane[2] * l.z;
         const float above = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
         const float t = std::max(0.0f, above / -approach);
         return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
     }
 };
-// Just past the plane, never further than `length`.
+// Just past the plane, never further than `length` along the corner's travel.
 struct PastThePlane {
-    Vec3 l;
+    const LightInMesh& light;
     const float* plane;
     float length;
     Vec3 operator()(const Vec3& p) const {
+        const Vec3 l = TravelAt(light, p);
         const float t = ReachToPlane(p, l, plane, length);
         return Vec3(p.x + t * l.x, p.y + t * l.y, p.z + t * l.z);
     }
@@ -162,6 +164,40 @@ void AddLightCap(const std::vector<Vertex>& vertices, std::span<const Face> cap,
     }
 }
 
+// The faces taken to infinity along each corner's travel, as they are wound. A directional
+// light takes every corner to the one point at infinity, where the cap vanishes.
+void AddDarkCap(const std::vector<Vertex>& vertices, std::span<const Face> cap,
+                const LightInMesh& light, VolumeArrays& out) {
+    if (!light.positional) return;
+    const std::size_t vertexTotal = vertices.size();
+    auto far = [&](std::uint32_t v) {
+        const Vec3 t = TravelAt(light, vertices[v].position);
+        return Vec4{t.x, t.y, t.z, 0.0f};
+    };
+    for (const Face& f : cap) {
+        if (f.vertex0 >= vertexTotal || f.vertex1 >= vertexTotal || f.vertex2 >= vertexTotal) {
+            continue;
+        }
+        AddTriangle(out, far(f.vertex0), far(f.vertex1), far(f.vertex2));
+    }
+}
+
+// Whether every wall corner's travel heads below the plane, so that walls ended there close:
+// always for a directional light heading below it, for a positional one only while every
+// corner lies lower than the light.
+bool AllHeadBelow(const std::vector<Vertex>& vertices, std::span<const Edge> walls,
+                  const LightInMesh& light, const float plane[4]) {
+    if (!light.positional) return HeadsBelow(plane, light.at);
+    for (const Edge& wall : walls) {
+        if (!Usable(wall, vertices.size())) continue;
+        if (!HeadsBelow(plane, TravelAt(light, vertices[wall.vertex0].position)) ||
+            !HeadsBelow(plane, TravelAt(light, vertices[wall.vertex1].position))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Walls to infinity: A, B and the point at infinity along the travel, which for a positional
 // light is every corner's own.
 void AddWallsToInfinity(const std::vector<Vertex>& vertices, std::span<const Edge> walls,
@@ -197,48 +233,55 @@ bool HeadsBelow(const float plane[4], const Vec3& l) {
 void AddDepthPassVolume(const std::vector<Vertex>& vertices, std::span<const Edge> walls,
                         std::span<const std::uint32_t> loopEnds, const LightInMesh& light,
                         const WallEnd& end, std::span<const Gap> gaps, VolumeArrays& out) {
-    const Vec3& l = light.at;
-    if (end.kind == WallEnd::Kind::AtLength) {
-        AddWallQuads(vertices, walls, AtTheCorner{}, Along(l, end.length), out);
-        return;
-    }
-    if (end.kind == WallEnd::Kind::AtInfinity) {
+    // A positional light's walls run to infinity, unless every one ends at the plane.
+    const bool toInfinity =
+        end.kind == WallEnd::Kind::AtInfinity ||
+        (light.positional &&
+         (end.kind == WallEnd::Kind::AtLength || !AllHeadBelow(vertices, walls, light, end.plane)));
+    if (toInfinity) {
         const std::size_t before = out.triangles.size();
         AddWallsToInfinity(vertices, walls, light, out);
         out.wallTriangles += out.triangles.size() - before;
         return;
     }
-    const PastThePlane last{l, end.plane, end.length};
+    if (end.kind == WallEnd::Kind::AtLength) {
+        AddWallQuads(vertices, walls, AtTheCorner{}, Along(light.at, end.length), out);
+        return;
+    }
+    const PastThePlane last{light, end.plane, light.positional ? kUnbounded : end.length};
     if (gaps.empty()) {
         AddWallQuads(vertices, walls, AtTheCorner{}, last, out);
         return;
     }
-    AddWallQuads(vertices, walls, AtTheCorner{}, CrossingThePlane{l, gaps[0].entry}, out);
+    AddWallQuads(vertices, walls, AtTheCorner{}, CrossingThePlane{light, gaps[0].entry}, out);
     for (std::size_t g = 0; g + 1 < gaps.size(); ++g) {
-        AddWallQuads(vertices, walls, CrossingThePlane{l, gaps[g].exit},
-                     CrossingThePlane{l, gaps[g + 1].entry}, out);
+        AddWallQuads(vertices, walls, CrossingThePlane{light, gaps[g].exit},
+                     CrossingThePlane{light, gaps[g + 1].entry}, out);
     }
-    AddWallQuads(vertices, walls, CrossingThePlane{l, gaps.back().exit}, last, out);
+    AddWallQuads(vertices, walls, CrossingThePlane{light, gaps.back().exit}, last, out);
     const std::size_t before = out.triangles.size();
     for (const Gap& gap : gaps) {
-        AddFans(vertices, walls, loopEnds, CrossingThePlane{l, gap.entry}, false, out);
-        AddFans(vertices, walls, loopEnds, CrossingThePlane{l, gap.exit}, true, out);
+        AddFans(vertices, walls, loopEnds, CrossingThePlane{light, gap.entry}, false, out);
+        AddFans(vertices, walls, loopEnds, CrossingThePlane{light, gap.exit}, true, out);
     }
     out.darkCapTriangles += out.triangles.size() - before;
 }
 
 void AddDepthFailVolume(const std::vector<Vertex>& vertices, std::span<const Edge> walls,
                         std::span<const std::uint32_t> loopEnds, std::span<const Face> lightCap,
-                        const LightInMesh& light, const WallEnd& end, VolumeArrays& out) {
-    const Vec3& l = light.at;
+                        std::span<const Face> darkCap, const LightInMesh& light, const WallEnd& end,
+                        VolumeArrays& out) {
     const bool atPlane =
-        end.kind == WallEnd::Kind::AtPlane && !light.positional && HeadsBelow(end.plane, l);
+        end.kind == WallEnd::Kind::AtPlane && AllHeadBelow(vertices, walls, light, end.plane);
     std::size_t before = out.triangles.size();
     if (!atPlane) {
         AddWallsToInfinity(vertices, walls, light, out);
         out.wallTriangles += out.triangles.size() - before;
+        before = out.triangles.size();
+        AddDarkCap(vertices, darkCap, light, out);
+        out.darkCapTriangles += out.triangles.size() - before;
     } else {
-        const PastThePlane far{l, end.plane, kUnbounded};
+        const PastThePlane far{light, end.plane, kUnbounded};
         AddWallQuads(vertices, walls, AtTheCorner{}, far, out);
         AddFans(vertices, walls, loopEnds, far, false, out);
         out.darkCapTriangles += out.triangles.size() - before;

@@ -55,12 +55,24 @@ void HeightPlane(const Matrix4& m, float height, float plane[4]) {
 
 }  // namespace
 
+// The part of `rectangle` (x, y, width, height) that lies in `other` too.
+void Intersect(int rectangle[4], const int other[4]) {
+    const int x0 = std::max(rectangle[0], other[0]), y0 = std::max(rectangle[1], other[1]);
+    const int x1 = std::min(rectangle[0] + rectangle[2], other[0] + other[2]);
+    const int y1 = std::min(rectangle[1] + rectangle[3], other[1] + other[3]);
+    rectangle[0] = x0;
+    rectangle[1] = y0;
+    rectangle[2] = std::max(0, x1 - x0);
+    rectangle[3] = std::max(0, y1 - y0);
+}
+
 std::size_t WallCount(const Mesh& mesh, const CasterShadow& shadow) {
+    if (shadow.castsNothing) return 0;
     return mesh.open ? shadow.faces.walls.size() : shadow.silhouette.outline.size();
 }
 
 void CasterShadows::Search(const Mesh& mesh, CasterShadow& shadow, Light& light) {
-    const volume::LightInMesh l = volume::DirectionalLightInMeshFrame(mesh.matrix, light);
+    const volume::LightInMesh l = volume::LightInMeshFrame(mesh.matrix, light);
     // An open caster's outline serves only the views.
     volume::FindSilhouette(mesh, l, false, shadow.silhouette, work_);
     if (mesh.open) {
@@ -77,24 +89,9 @@ void CasterShadows::Search(const Mesh& mesh, CasterShadow& shadow, Light& light)
     shadow.searchedSpot = light.spotDirection;
 }
 
-std::uint32_t CasterShadows::Update(Scene& scene, const std::vector<Mesh*>& casters, Light& light,
-                                    bool everyOne) {
-    sceneBounds_.resize(scene.meshes.size());
-    bool first = true;
-    for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
-        const Mesh& mesh = *scene.meshes[m];
-        MeshBounds& b = sceneBounds_[m];
-        if (b.mesh != &mesh || b.changes != mesh.Changes()) {
-            mesh.Bounds(b.lowest, b.highest);
-            b.mesh = &mesh;
-            b.changes = mesh.Changes();
-        }
-        if (mesh.vertices.empty()) continue;
-        Vec3 worldLow, worldHigh;
-        WorldBounds(mesh.matrix.Data(), b.lowest, b.highest, worldLow, worldHigh);
-        sceneFloor_ = first ? worldLow.y : std::min(sceneFloor_, worldLow.y);
-        first = false;
-    }
+std::uint32_t CasterShadows::Update(float sceneFloor, const std::vector<Mesh*>& casters,
+                                    Light& light, bool everyOne) {
+    sceneFloor_ = sceneFloor;
 
     states_.resize(casters.size());
     std::uint32_t searches = 0;
@@ -179,10 +176,81 @@ void CasterShadows::FindGap(CasterShadow& shadow, std::vector<HeightRange>& heig
     shadow.gapBottom = gapBottom;
 }
 
-void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& light, Camera& camera,
-                                  const Options& options, ContextState& context,
-                                  const SceneCuller& culler, const std::vector<Box>& underlay,
-                                  FrameStatistics& stats) {
+bool CasterShadows::ChooseFail(const Mesh& mesh, CasterShadow& shadow, const Options& options,
+                               ContextState& context, FrameStatistics& stats) {
+    bool fail = options.method == CountingMethod::DepthFail ||
+                (options.method == CountingMethod::Automatic &&
+                 (shadow.nearTouches || shadow.eyeSeesTheEnd));
+    if (fail && !context.capabilities.depthClamping) {
+        context.WarnNoDepthClamping();
+        fail = false;
+    }
+    if (fail && !shadow.lightCapKnown && !mesh.open) {
+        volume::FindSilhouette(mesh, shadow.silhouette.light, true, shadow.silhouette, work_);
+        shadow.lightCapKnown = true;
+        shadow.groupedKnown = false;
+        ++stats.lightCapsFound;
+    }
+    shadow.depthFail = fail;
+    return fail;
+}
+
+// A point or spot light's volumes spread from it: the near-plane test takes the caster's box's
+// shadow frustum, and a light above the caster's top brings every wall down to the floor, where
+// the faster frames end them and an eye under the floor would look through their ends;
+// otherwise they run to infinity, where no segment ends. What the count can mark lies in the
+// box and its corners' shadows on the floor, and within the light's reach.
+void CasterShadows::ChoosePositional(const Mesh& mesh, CasterShadow& shadow, const LightReach& lit,
+                                     const float view[16], const NearRectangle& near,
+                                     const Vec3& eye, float farDistance, const Options& options,
+                                     ContextState& context, const SceneCuller& culler,
+                                     const std::vector<Box>& underlay, FrameStatistics& stats) {
+    const Vec3& p = lit.position;
+    const Vec3& low = shadow.worldLowest;
+    const Vec3& high = shadow.worldHighest;
+    const bool toFloor = p.y > high.y && low.y > sceneFloor_;
+    shadow.travel = Vec3(0.0f, 0.0f, 0.0f);
+    shadow.nearTouches = ShadowFrustumMayTouch(low, high, p, near);
+    shadow.eyeSeesTheEnd = toFloor && eye.y < sceneFloor_ + 1e-3f;
+    const bool fail = ChooseFail(mesh, shadow, options, context, stats);
+
+    Box reach{Vec3(-1e30f, -1e30f, -1e30f), Vec3(1e30f, 1e30f, 1e30f)};
+    if (toFloor) {
+        reach = {low, high};
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3 c((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                         (corner & 4) ? high.z : low.z);
+            // Down its ray from the light to a hair below the floor.
+            const float s = (sceneFloor_ - 0.01f - c.y) / (c.y - p.y);
+            const Vec3 q(c.x + s * (c.x - p.x), sceneFloor_ - 0.01f, c.z + s * (c.z - p.z));
+            reach.lowest.Set(std::min(reach.lowest.x, q.x), std::min(reach.lowest.y, q.y),
+                             std::min(reach.lowest.z, q.z));
+            reach.highest.Set(std::max(reach.highest.x, q.x), std::max(reach.highest.y, q.y),
+                              std::max(reach.highest.z, q.z));
+        }
+    }
+    if (lit.bounded) {
+        reach.lowest.Set(std::max(reach.lowest.x, lit.box.lowest.x),
+                         std::max(reach.lowest.y, lit.box.lowest.y),
+                         std::max(reach.lowest.z, lit.box.lowest.z));
+        reach.highest.Set(std::min(reach.highest.x, lit.box.highest.x),
+                          std::min(reach.highest.y, lit.box.highest.y),
+                          std::min(reach.highest.z, lit.box.highest.z));
+    }
+    shadow.reach = {reach.lowest, reach.highest, shadow.travel, 0.0f};
+    shadow.reachShows = true;
+    shadow.beforeFarPlane = fail && toFloor &&
+                            FarthestDepth(view, reach.lowest, reach.highest, shadow.travel, 0.0f) <
+                                0.999f * farDistance;
+    if (!options.literalSteps && shadow.CountIsRight()) {
+        shadow.reachShows = culler.ReachRectangle(shadow.reach, underlay, shadow.rectangle);
+    }
+}
+
+void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& light,
+                                  const LightReach& lit, Camera& camera, const Options& options,
+                                  ContextState& context, const SceneCuller& culler,
+                                  const std::vector<Box>& underlay, FrameStatistics& stats) {
     states_.resize(casters.size());
     const float length = options.volumeLength;
     float projection[16];
@@ -203,24 +271,24 @@ void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& ligh
         }
         WorldBounds(mesh.matrix.Data(), shadow.lowest, shadow.highest, shadow.worldLowest,
                     shadow.worldHighest);
+        shadow.castsNothing = LightsNothingOf(lit, Box{shadow.worldLowest, shadow.worldHighest});
+        shadow.depthFail = false;
+        shadow.gapCount = 0;
+        if (shadow.castsNothing) {
+            shadow.nearTouches = shadow.eyeSeesTheEnd = false;
+            shadow.reachShows = false;
+            continue;
+        }
+        if (light.positional) {
+            ChoosePositional(mesh, shadow, lit, view, near, eye, farDistance, options, context,
+                             culler, underlay, stats);
+            continue;
+        }
         shadow.travel = travel;
         shadow.nearTouches =
             SweptBoxMayTouch(shadow.worldLowest, shadow.worldHighest, travel, length, near);
         shadow.eyeSeesTheEnd = EyeMaySeeTheEnd(eye, shadow, sceneFloor_, length);
-        bool fail = options.method == CountingMethod::DepthFail ||
-                    (options.method == CountingMethod::Automatic &&
-                     (shadow.nearTouches || shadow.eyeSeesTheEnd));
-        if (fail && !context.capabilities.depthClamping) {
-            context.WarnNoDepthClamping();
-            fail = false;
-        }
-        if (fail && !shadow.lightCapKnown && !mesh.open) {
-            volume::FindSilhouette(mesh, shadow.silhouette.light, true, shadow.silhouette, work_);
-            shadow.lightCapKnown = true;
-            shadow.groupedKnown = false;
-            ++stats.lightCapsFound;
-        }
-        shadow.depthFail = fail;
+        const bool fail = ChooseFail(mesh, shadow, options, context, stats);
 
         // Nothing lies below the scene's floor: no box needs to reach further down.
         float reachLength = fail ? 1.0e6f : length;
@@ -237,7 +305,6 @@ void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& ligh
             shadow.beforeFarPlane = FarthestDepth(view, shadow.worldLowest, shadow.worldHighest,
                                                   travel, down) < 0.999f * farDistance;
         }
-        shadow.gapCount = 0;
         if (!options.literalSteps && shadow.CountIsRight()) {
             shadow.reachShows =
                 culler.ReachRectangle(shadow.reach, underlay, shadow.rectangle, &heights_);
@@ -263,7 +330,7 @@ const volume::VolumeArrays& CasterShadows::Build(const Mesh& mesh, CasterShadow&
     if (mesh.open) {
         if (shadow.depthFail) {
             volume::AddDepthFailVolume(mesh.vertices, shadow.faces.walls, {}, shadow.faces.caps,
-                                       light, end, out);
+                                       shadow.faces.farCaps, light, end, out);
         } else {
             volume::AddDepthPassVolume(mesh.vertices, shadow.faces.walls, {}, light, end, {}, out);
         }
@@ -272,7 +339,8 @@ const volume::VolumeArrays& CasterShadows::Build(const Mesh& mesh, CasterShadow&
     if (shadow.depthFail) {
         Group(mesh, shadow);
         volume::AddDepthFailVolume(mesh.vertices, shadow.grouped, shadow.loopEnds,
-                                   shadow.silhouette.lightCap, light, end, out);
+                                   shadow.silhouette.lightCap, shadow.silhouette.darkCap, light,
+                                   end, out);
         return out;
     }
     if (!bounded || shadow.gapCount == 0) {
@@ -293,7 +361,7 @@ void CasterShadows::DrawVolumes(const std::vector<Mesh*>& casters, Camera& camer
                                 const Options& options, bool depthFail, int which) {
     for (std::size_t i = 0; i < casters.size(); ++i) {
         const CasterShadow& shadow = states_[i];
-        if (shadow.depthFail != depthFail) continue;
+        if (shadow.castsNothing || shadow.depthFail != depthFail) continue;
         Mesh& mesh = *casters[i];
         if (!Includes(which, mesh)) continue;
         // Faster frames leave out what cannot change the count of a pixel that shows geometry:
@@ -301,10 +369,12 @@ void CasterShadows::DrawVolumes(const std::vector<Mesh*>& casters, Camera& camer
         // darken.
         const bool bounded = !options.literalSteps && shadow.CountIsRight();
         if (bounded && !shadow.reachShows) continue;
-        if (bounded) {
+        int rectangle[4] = {limit_[0], limit_[1], limit_[2], limit_[3]};
+        if (bounded) Intersect(rectangle, shadow.rectangle);
+        const bool scissored = bounded || limited_;
+        if (scissored) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(shadow.rectangle[0], shadow.rectangle[1], shadow.rectangle[2],
-                      shadow.rectangle[3]);
+            glScissor(rectangle[0], rectangle[1], rectangle[2], rectangle[3]);
         }
         const bool unclamped = depthFail && !options.literalSteps && shadow.beforeFarPlane;
         if (unclamped) glDisable(GL_DEPTH_CLAMP);
@@ -312,7 +382,7 @@ void CasterShadows::DrawVolumes(const std::vector<Mesh*>& casters, Camera& camer
         mesh.ApplyTransform();
         volume::Draw(volumes_[i]);
         if (unclamped) glEnable(GL_DEPTH_CLAMP);
-        if (bounded) glDisable(GL_SCISSOR_TEST);
+        if (scissored) glDisable(GL_SCISSOR_TEST);
     }
 }
 
@@ -333,12 +403,15 @@ void CasterShadows::CountPass(const std::vector<Mesh*>& casters, Camera& camera,
 }
 
 void CasterShadows::Count(const std::vector<Mesh*>& casters, Camera& camera, const Options& options,
-                          ContextState& context, FrameStatistics& stats) {
+                          ContextState& context, const int* limit, FrameStatistics& stats) {
+    limited_ = limit != nullptr;
+    for (int k = 0; k < 4; ++k) limit_[k] = limited_ ? limit[k] : (k < 2 ? 0 : 1 << 30);
     bool anyPass = false, anyFail = false, anyOpenPass = false, anyOpenFail = false;
     volumes_.resize(casters.size());
     for (std::size_t i = 0; i < casters.size(); ++i) {
         const Mesh& mesh = *casters[i];
         CasterShadow& shadow = states_[i];
+        if (shadow.castsNothing) continue;
         const bool fail = shadow.depthFail;
         if (fail) {
             ++stats.depthFailCasters;
@@ -420,6 +493,7 @@ bool CasterShadows::ReachOf(std::vector<ShadowReach>& reach, int rectangle[4]) c
     reach.clear();
     int x0 = 1 << 30, y0 = 1 << 30, x1 = 0, y1 = 0;
     for (const CasterShadow& shadow : states_) {
+        if (shadow.castsNothing) continue;
         // Counted depth-pass with the count possibly wrong, it may be anything anywhere.
         if (!shadow.CountIsRight()) return false;
         if (!shadow.reachShows) continue;
@@ -439,6 +513,10 @@ bool CasterShadows::ReachOf(std::vector<ShadowReach>& reach, int rectangle[4]) c
 const volume::VolumeArrays& CasterShadows::VolumeAsCounted(const Mesh& mesh, std::size_t i,
                                                            bool counted, const Options& options) {
     CasterShadow& shadow = states_[i];
+    if (shadow.castsNothing) {
+        arrays_.Clear();
+        return arrays_;
+    }
     Options literal = options;
     literal.literalSteps = true;
     // Only a counted frame's choice holds; any other frame shows the depth-pass walls.

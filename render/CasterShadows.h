@@ -21,6 +21,7 @@
 
 #include "mesh/ShadowVolume.h"
 #include "render/Context.h"
+#include "render/LightReach.h"
 #include "render/SceneCulling.h"
 #include "render/ShadowRenderer.h"
 
@@ -57,6 +58,7 @@ struct CasterShadow {
     Vec3 worldLowest;
     Vec3 worldHighest;
     Vec3 travel;
+    bool castsNothing = false;  // the light lights nothing of it (out of range or of the cone)
     bool nearTouches = false;
     bool eyeSeesTheEnd = false;
     bool depthFail = false;
@@ -88,25 +90,28 @@ class CasterShadows {
 public:
     // Brings every caster's search up to date with the light: all of them when `everyOne` (the
     // light moved, or shadows came back), else those that moved, changed or see another light.
-    // Finds the scene's floor (the lowest point of everything it draws) again. Returns how many
+    // sceneFloor: the lowest point of everything the scene draws (SceneBounds). Returns how many
     // were searched.
-    std::uint32_t Update(Scene& scene, const std::vector<Mesh*>& casters, Light& light,
+    std::uint32_t Update(float sceneFloor, const std::vector<Mesh*>& casters, Light& light,
                          bool everyOne);
 
     // Each caster's method for this frame's view (depth-fail where it may be needed), and for
     // faster frames its reach and window rectangle (culler must have begun the frame). Finds
     // light caps the first frame they are needed after a search; adds to `stats`.
-    void ChooseMethods(const std::vector<Mesh*>& casters, Light& light, Camera& camera,
-                       const Options& options, ContextState& context, const SceneCuller& culler,
-                       const std::vector<Box>& underlay, FrameStatistics& stats);
+    void ChooseMethods(const std::vector<Mesh*>& casters, Light& light, const LightReach& lit,
+                       Camera& camera, const Options& options, ContextState& context,
+                       const SceneCuller& culler, const std::vector<Box>& underlay,
+                       FrameStatistics& stats);
 
     // Counts every volume into the stencil buffer through `camera`, as ChooseMethods chose.
     // The caller has set the stencil test, the colour and depth write masks and switched
     // lighting and texturing off, and pushed the polygon attributes: the cull face and its
     // mode, and the stencil operations, are left changed (one pass leaves culling off). Depth
     // clamping ends off and the depth function GL_LEQUAL.
+    // With `limit` (x, y, width, height; may be null), nothing outside that window rectangle
+    // is counted.
     void Count(const std::vector<Mesh*>& casters, Camera& camera, const Options& options,
-               ContextState& context, FrameStatistics& stats);
+               ContextState& context, const int* limit, FrameStatistics& stats);
 
     // After Count in a faster frame: the boxes that hold every point of a run in view the
     // count can have marked, and the window rectangle (x, y, width, height) that holds all such
@@ -128,6 +133,15 @@ public:
 
 private:
     void Search(const Mesh& mesh, CasterShadow& shadow, Light& light);
+    // Depth-fail where the caster's near-plane and open-end tests ask for it (and the context
+    // clamps depth), its light cap found the first time it is needed after a search.
+    bool ChooseFail(const Mesh& mesh, CasterShadow& shadow, const Options& options,
+                    ContextState& context, FrameStatistics& stats);
+    void ChoosePositional(const Mesh& mesh, CasterShadow& shadow, const LightReach& lit,
+                          const float view[16], const NearRectangle& near, const Vec3& eye,
+                          float farDistance, const Options& options, ContextState& context,
+                          const SceneCuller& culler, const std::vector<Box>& underlay,
+                          FrameStatistics& stats);
     void FindGap(CasterShadow& shadow, std::vector<HeightRange>& heights, float length) const;
     void Group(const Mesh& mesh, CasterShadow& shadow);
     // The volume the frame counts: the literal one (15-unit walls, or walls to infinity), or
@@ -140,18 +154,16 @@ private:
                    bool depthFail, int which, GLenum culled, GLenum operation);
 
     std::vector<CasterShadow> states_;
-    struct MeshBounds {
-        const Mesh* mesh = nullptr;
-        std::uint64_t changes = 0;
-        Vec3 lowest;
-        Vec3 highest;
-    };
-    std::vector<MeshBounds> sceneBounds_;
     float sceneFloor_ = 0.0f;
     volume::Workspace work_;
     std::vector<volume::VolumeArrays> volumes_;  // each caster's, as this frame counts it
     volume::VolumeArrays arrays_;
     std::vector<HeightRange> heights_;
+    bool limited_ = false;
+    int limit_[4] = {};
 };
+
+// The part of `rectangle` (x, y, width, height) that lies in `other` too.
+void Intersect(int rectangle[4], const int other[4]);
 
 }  // namespace render

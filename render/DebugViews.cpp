@@ -2,6 +2,7 @@
 // Each pushes what it changes and gives it back.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -30,6 +31,11 @@ void ThroughCamera(Camera& camera) {
     camera.ApplyTransform();
 }
 
+// The light the views show.
+std::size_t Viewed(const ShadowRenderer::State& s, const Options& options) {
+    return std::min<std::size_t>(std::max(options.viewedLight, 0), s.lights.size() - 1);
+}
+
 // A hidden scene is counted nowhere: lay down its depths without colour and count against them
 // as the shadowed frame does, so the views show the count a drawn scene would get.
 void CountForHiddenScene(ShadowRenderer::State& s, const Options& options, Camera& camera) {
@@ -44,7 +50,20 @@ void CountForHiddenScene(ShadowRenderer::State& s, const Options& options, Camer
 
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT |
                  GL_STENCIL_BUFFER_BIT);
-    s.CountOverDepth(options, camera);
+    s.CountOverDepth(options, camera, Viewed(s, options));
+    glPopAttrib();
+}
+
+// Several lights leave the last one's counts: count the one the views show again, over the
+// frame's depths.
+void RecountViewedLight(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    const std::size_t k = Viewed(s, options);
+    if (s.lights.size() < 2 || k + 1 == s.lights.size()) return;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT |
+                 GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    s.CountOverDepth(options, camera, k);
     glPopAttrib();
 }
 
@@ -52,13 +71,14 @@ void CountForHiddenScene(ShadowRenderer::State& s, const Options& options, Camer
 // cap where the frame counted it depth-fail), not the faster frames' shorter walls; the walls to
 // infinity need depth clamping.
 void DrawVolumes(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    CasterShadows& shadows = s.lights[Viewed(s, options)].shadows;
     for (std::size_t i = 0; i < s.casters.size(); ++i) {
         const Mesh& mesh = *s.casters[i];
-        const bool depthFail = s.stats.counted && s.shadows.CountedDepthFail(i);
+        const bool depthFail = s.stats.counted && shadows.CountedDepthFail(i);
         ThroughCamera(camera);
         s.casters[i]->ApplyTransform();
         if (depthFail) glEnable(GL_DEPTH_CLAMP);
-        volume::Draw(s.shadows.VolumeAsCounted(mesh, i, s.stats.counted, options));
+        volume::Draw(shadows.VolumeAsCounted(mesh, i, s.stats.counted, options));
         if (depthFail) glDisable(GL_DEPTH_CLAMP);
     }
 }
@@ -112,9 +132,9 @@ Vec3 Unit(const Vec3& v) {
 
 void Vertex(const Vec3& v) { glVertex3f(v.x, v.y, v.z); }
 
-// From the origin along the light's travel, with a head of four strokes.
+// From the origin along the light's travel there, with a head of four strokes.
 void DrawLightArrow(Light& light, Camera& camera) {
-    const Vec3 towards = light.GetPosition();
+    const Vec3 towards = light.GetPosition();  // a positional light's position
     const Vec3 d = Unit(Vec3(-towards.x, -towards.y, -towards.z));
     const Vec3 side =
         Unit(std::fabs(d.y) > 0.99f ? Cross(d, Vec3(1, 0, 0)) : Cross(d, Vec3(0, 1, 0)));
@@ -137,7 +157,8 @@ void DrawLightArrow(Light& light, Camera& camera) {
     glEnd();
 }
 
-void DrawSilhouetteEdges(ShadowRenderer::State& s, Camera& camera) {
+void DrawSilhouetteEdges(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    const std::size_t viewed = Viewed(s, options);
     s.UseVolumes();
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LINE_BIT);
     glDisable(GL_LIGHTING);
@@ -147,7 +168,7 @@ void DrawSilhouetteEdges(ShadowRenderer::State& s, Camera& camera) {
     glDisable(GL_DEPTH_TEST);  // on top of everything, hidden edges too
     glDisable(GL_BLEND);
     glLineWidth(2.0f);
-    DrawLightArrow(*s.light, camera);  // first, so that it never covers an edge
+    DrawLightArrow(*s.lights[viewed].light, camera);  // first, so that it never covers an edge
     SetColour(kSilhouette, kSilhouette.a);
     for (std::size_t i = 0; i < s.casters.size(); ++i) {
         Mesh& mesh = *s.casters[i];
@@ -155,7 +176,7 @@ void DrawSilhouetteEdges(ShadowRenderer::State& s, Camera& camera) {
         mesh.ApplyTransform();
         const std::size_t vertexTotal = mesh.vertices.size();
         glBegin(GL_LINES);
-        for (const Edge& e : s.shadows.State(i).silhouette.outline) {
+        for (const Edge& e : s.lights[viewed].shadows.State(i).silhouette.outline) {
             if (e.vertex0 >= vertexTotal || e.vertex1 >= vertexTotal) continue;
             Vertex(mesh.vertices[e.vertex0].position);
             Vertex(mesh.vertices[e.vertex1].position);
@@ -217,6 +238,7 @@ void DrawStencilCounts(ShadowRenderer::State& s, const Options& options, Camera&
         // The unshadowed scene under the counts: the frame's lit pass once more, now everywhere.
         // Stencil testing is off after the frame, so the counts stay as they are; the depths
         // are the scene's own, which GL_LEQUAL passes, and every surface is opaque.
+        RecountViewedLight(s, options, camera);
         glLoadIdentity();
         s.scene->DrawAll();
     }
@@ -235,7 +257,7 @@ void DrawDebugView(ShadowRenderer::State& s, const Options& options, Camera& cam
             DrawVolumeWalls(s, options, camera);
             break;
         case DebugView::Silhouettes:
-            DrawSilhouetteEdges(s, camera);
+            DrawSilhouetteEdges(s, options, camera);
             break;
         case DebugView::StencilCounts:
             DrawStencilCounts(s, options, camera);

@@ -5,30 +5,46 @@
 
 #include "render/CasterShadows.h"
 #include "render/Context.h"
+#include "render/LightReach.h"
 #include "render/SceneCulling.h"
 #include "render/ShadowRenderer.h"
 
 namespace render {
 
+// One light's shadows and, this frame, where it reaches.
+struct LightShadows {
+    Light* light = nullptr;
+    CasterShadows shadows;
+    LightReach reach;
+    // Faster frames: the window rectangle the light's light can show in, and whether any of it
+    // is in view; limited: counting and adding stay in that rectangle.
+    int rectangle[4] = {};
+    bool limited = false;
+    bool inView = true;
+};
+
 struct ShadowRenderer::State {
     Scene* scene = nullptr;
     std::vector<Mesh*> casters;
-    Light* light = nullptr;
+    std::vector<Light*> lightList;
+    std::vector<LightShadows> lights;  // one for each of lightList, at most kMaxLights
     std::vector<Box> underlay;
     ContextState context;
+    SceneBounds bounds;
     SceneCuller culler;
-    CasterShadows shadows;
     bool volumesInvalid = true;
     FrameStatistics stats;
     std::vector<ShadowReach> reach;
 
-    // The casters' volumes brought up to date for this frame's use.
+    // Every light's casters' volumes and reach brought up to date for this frame's use.
     void UseVolumes();
+    // For faster frames, light k's window rectangle (the culler has begun the frame).
+    void FindLightRectangle(std::size_t k, const Options& options);
     // The stencil-only state of a count (stencil test on, culling on, no colour or depth
     // writes, lighting and texturing off, walls filled whatever the scene is drawn as), then
-    // the count over the depths already drawn. The caller's attribute push gives back what it
-    // needs.
-    void CountOverDepth(const Options& options, Camera& camera);
+    // light k's count over the depths already drawn, within its rectangle where limited. The
+    // caller's attribute push gives back what it needs.
+    void CountOverDepth(const Options& options, Camera& camera, std::size_t k = 0);
 };
 
 // The chosen view over the finished frame (render/ShadowRenderer.h, DebugView).

@@ -69,6 +69,33 @@ const std::vector<unsigned char>& SceneCuller::LitByDiffuse(MeshRuns& r, const M
     return r.litByDiffuse;
 }
 
+void SceneBounds::Update(const Scene& scene) {
+    meshes_.resize(scene.meshes.size());
+    bool first = true;
+    for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
+        const Mesh& mesh = *scene.meshes[m];
+        MeshBounds& b = meshes_[m];
+        if (b.mesh != &mesh || b.changes != mesh.Changes()) {
+            mesh.Bounds(b.lowest, b.highest);
+            b.mesh = &mesh;
+            b.changes = mesh.Changes();
+        }
+        if (mesh.vertices.empty()) continue;
+        Vec3 low, high;
+        WorldBounds(mesh.matrix.Data(), b.lowest, b.highest, low, high);
+        if (first) {
+            whole_ = {low, high};
+            first = false;
+            continue;
+        }
+        whole_.lowest.Set(std::min(whole_.lowest.x, low.x), std::min(whole_.lowest.y, low.y),
+                          std::min(whole_.lowest.z, low.z));
+        whole_.highest.Set(std::max(whole_.highest.x, high.x), std::max(whole_.highest.y, high.y),
+                           std::max(whole_.highest.z, high.z));
+    }
+    if (first) whole_ = Box{};
+}
+
 void SceneCuller::Begin(Scene& scene, Camera& camera) {
     float projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
@@ -124,6 +151,13 @@ void SceneCuller::Draw(Scene& scene, const CulledPass& pass) {
         Mesh& mesh = *scene.meshes[m];
         MeshRuns& r = runs_[m];
         chosen_ = r.inView;
+        if (pass.within != nullptr) {
+            for (std::size_t c = 0; c < chosen_.size(); ++c) {
+                chosen_[c] = chosen_[c] &&
+                             SweptBoxMeetsBox(pass.within->lowest, pass.within->highest, Vec3(),
+                                              0.0f, r.worldLowest[c], r.worldHighest[c]);
+            }
+        }
         if (reach != nullptr) {
             for (std::size_t c = 0; c < chosen_.size(); ++c) {
                 if (!chosen_[c]) continue;
@@ -142,7 +176,7 @@ void SceneCuller::Draw(Scene& scene, const CulledPass& pass) {
         r.chunks.Gather(mesh, chosen_, selection_, keep);
         glLoadIdentity();
         camera.ApplyTransform();
-        const bool drawnOpaque = blending && opaque(mesh);
+        const bool drawnOpaque = blending && !pass.additive && opaque(mesh);
         if (drawnOpaque) glDisable(GL_BLEND);
         mesh.DrawFaces(selection_.data(), selection_.size());
         if (drawnOpaque) glEnable(GL_BLEND);

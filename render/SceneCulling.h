@@ -42,6 +42,11 @@ struct CulledPass {
     // give the same pixels in any order but where two meet at exactly the same depth, and the
     // ground, which covers most of the window, is then filled while the others are transformed.
     bool groundFirst = false;
+    // Adding a light's share over what is drawn: blending stays as the caller set it for every
+    // mesh, opaque or not.
+    bool additive = false;
+    // Runs that meet none of these boxes are left out too (a light that lights nothing else).
+    const Box* within = nullptr;
 };
 
 // lit[f] := whether the light's diffuse colour can show on face f when lit per vertex: 0 only
@@ -51,6 +56,25 @@ struct CulledPass {
 // the array. `away` is working memory.
 void FindFacesLitByDiffuse(const Mesh& mesh, Light& light, std::vector<unsigned char>& lit,
                            std::vector<unsigned char>& away);
+
+// The box of everything a scene draws, in the world; each mesh's own bounds found again after
+// it changes.
+class SceneBounds {
+public:
+    void Update(const Scene& scene);
+    const Box& Whole() const { return whole_; }  // all zero for a scene with nothing in it
+    float Floor() const { return whole_.lowest.y; }
+
+private:
+    struct MeshBounds {
+        const Mesh* mesh = nullptr;
+        std::uint64_t changes = 0;
+        Vec3 lowest;
+        Vec3 highest;
+    };
+    std::vector<MeshBounds> meshes_;
+    Box whole_;
+};
 
 class SceneCuller {
 public:

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -18,7 +19,7 @@ void DrawShadowedSceneLiterally(ShadowRenderer::State& s, const Options& options
     Scene& scene = *s.scene;
     // Restores the light's diffuse colour, lighting, texturing, culling and polygon mode.
     glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
-    glLightfv(s.light->lightId, GL_DIFFUSE, options.shadowDiffuse.Data());
+    glLightfv(s.lights[0].light->lightId, GL_DIFFUSE, options.shadowDiffuse.Data());
     scene.DrawAll();  // what shadowed surfaces show, and the depths the walls are tested against
     s.CountOverDepth(options, camera);
     glStencilFunc(GL_EQUAL, 0, s.context.capabilities.stencilMask);
@@ -38,9 +39,11 @@ void DrawShadowedSceneLiterally(ShadowRenderer::State& s, const Options& options
 // threads as soon as it is issued.
 void DrawShadowedSceneFast(ShadowRenderer::State& s, const Options& options, Camera& camera) {
     Scene& scene = *s.scene;
+    Light& light = *s.lights[0].light;
     GLint scissorBox[4];  // the volumes and the dimmed pass narrow it; given back at the end
     glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
     s.culler.Begin(scene, camera);
+    s.FindLightRectangle(0, options);
     CulledPass lit;
     lit.groundFirst = true;
     s.culler.Draw(scene, lit);
@@ -56,12 +59,12 @@ void DrawShadowedSceneFast(ShadowRenderer::State& s, const Options& options, Cam
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     int rectangle[4];
-    const bool bounded = s.shadows.ReachOf(s.reach, rectangle);
+    const bool bounded = s.lights[0].shadows.ReachOf(s.reach, rectangle);
     // Unlit, both passes give every pixel the same colour.
     const bool lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
     if (lighting && (!bounded || !s.reach.empty())) {
         glPushAttrib(GL_LIGHTING_BIT);
-        glLightfv(s.light->lightId, GL_DIFFUSE, options.shadowDiffuse.Data());
+        glLightfv(light.lightId, GL_DIFFUSE, options.shadowDiffuse.Data());
         // The scissor is switched by hand: Mesa 22 does not restore one enabled inside an
         // attribute push.
         if (bounded) {
@@ -70,10 +73,92 @@ void DrawShadowedSceneFast(ShadowRenderer::State& s, const Options& options, Cam
         }
         CulledPass dimmed;
         dimmed.reach = bounded ? &s.reach : nullptr;
-        dimmed.diffuseChangedOf = s.light;
+        dimmed.diffuseChangedOf = &light;
         s.culler.Draw(scene, dimmed);
         if (bounded) glDisable(GL_SCISSOR_TEST);
         glPopAttrib();
+    }
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    glDisable(GL_STENCIL_TEST);
+}
+
+Colour Scaled(const Colour& c, float share) {
+    return Colour{c.red * share, c.green * share, c.blue * share, c.alpha};
+}
+
+// Several lights: the scene once with every light turned down (as one light's shadow keeps
+// dimmedShare of its diffuse colour), then for each light in turn its stencil cleared, its
+// casters counted and its remaining diffuse share added where its count is 0: the scene again
+// with that light alone, its ambient and specular parts and the model's ambient light off (the
+// first pass gave them), blended onto what is there over equal depths, with fog fading to
+// black (the first pass faded to the fog's colour). Literal steps draw every pass whole; faster
+// frames leave out what lies outside the view and limit each light to where it reaches.
+void DrawShadowedSceneWithLights(ShadowRenderer::State& s, const Options& options, Camera& camera) {
+    Scene& scene = *s.scene;
+    const bool literal = options.literalSteps;
+    GLint scissorBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    if (!literal) s.culler.Begin(scene, camera);
+    for (std::size_t k = 0; k < s.lights.size(); ++k) s.FindLightRectangle(k, options);
+
+    auto drawScene = [&](const CulledPass& pass) {
+        if (literal) {
+            glLoadIdentity();
+            scene.DrawAll();
+        } else {
+            s.culler.Draw(scene, pass);
+        }
+    };
+    glPushAttrib(GL_LIGHTING_BIT);
+    for (const LightShadows& l : s.lights) {
+        glLightfv(l.light->lightId, GL_DIFFUSE,
+                  Scaled(l.light->diffuse, options.dimmedShare).Data());
+    }
+    drawScene(CulledPass{});
+    glPopAttrib();
+    tuning::HandOff();
+    // Unlit, every pass gives every pixel the same colour: the first one is the frame.
+    if (glIsEnabled(GL_LIGHTING) != GL_TRUE) return;
+
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (std::size_t k = 0; k < s.lights.size(); ++k) {
+        LightShadows& l = s.lights[k];
+        if (!l.inView) continue;
+        if (l.limited) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(l.rectangle[0], l.rectangle[1], l.rectangle[2], l.rectangle[3]);
+        }
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+        s.CountOverDepth(options, camera, k);
+        glPopAttrib();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        tuning::HandOff();
+
+        glPushAttrib(GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_FOG_BIT | GL_STENCIL_BUFFER_BIT |
+                     GL_DEPTH_BUFFER_BIT);
+        for (const LightShadows& other : s.lights) {
+            if (&other != &l) glDisable(other.light->lightId);
+        }
+        glLightfv(l.light->lightId, GL_DIFFUSE,
+                  Scaled(l.light->diffuse, 1.0f - options.dimmedShare).Data());
+        glLightfv(l.light->lightId, GL_AMBIENT, none);
+        glLightfv(l.light->lightId, GL_SPECULAR, none);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        glFogfv(GL_FOG_COLOR, black);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glStencilFunc(GL_EQUAL, 0, s.context.capabilities.stencilMask);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        CulledPass added;
+        added.additive = true;
+        added.within = l.reach.bounded ? &l.reach.box : nullptr;
+        drawScene(added);
+        glPopAttrib();
+        if (l.limited) glDisable(GL_SCISSOR_TEST);
+        tuning::HandOff();
     }
     glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     glDisable(GL_STENCIL_TEST);
@@ -94,12 +179,28 @@ const char* CountingMethodName(CountingMethod method) {
 }
 
 void ShadowRenderer::State::UseVolumes() {
-    stats.searches += shadows.Update(*scene, casters, *light, volumesInvalid);
+    bounds.Update(*scene);
+    for (LightShadows& l : lights) {
+        stats.searches += l.shadows.Update(bounds.Floor(), casters, *l.light, volumesInvalid);
+        l.reach = ReachOf(*l.light, bounds.Whole());
+        l.limited = false;
+        l.inView = true;
+    }
     volumesInvalid = false;
     stats.volumesUsed = true;
 }
 
-void ShadowRenderer::State::CountOverDepth(const Options& options, Camera& camera) {
+void ShadowRenderer::State::FindLightRectangle(std::size_t k, const Options& options) {
+    LightShadows& l = lights[k];
+    if (options.literalSteps || !l.reach.bounded) return;
+    const ShadowReach box{l.reach.box.lowest, l.reach.box.highest, Vec3(), 0.0f};
+    l.inView = culler.ReachRectangle(box, underlay, l.rectangle);
+    if (!l.inView) l.rectangle[0] = l.rectangle[1] = l.rectangle[2] = l.rectangle[3] = 0;
+    l.limited = true;
+}
+
+void ShadowRenderer::State::CountOverDepth(const Options& options, Camera& camera, std::size_t k) {
+    LightShadows& l = lights[k];
     glEnable(GL_CULL_FACE);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 0, context.capabilities.stencilMask);
@@ -108,8 +209,17 @@ void ShadowRenderer::State::CountOverDepth(const Options& options, Camera& camer
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    shadows.ChooseMethods(casters, *light, camera, options, context, culler, underlay, stats);
-    shadows.Count(casters, camera, options, context, stats);
+    FrameStatistics own;
+    l.shadows.ChooseMethods(casters, *l.light, l.reach, camera, options, context, culler, underlay,
+                            own);
+    l.shadows.Count(casters, camera, options, context, l.limited ? l.rectangle : nullptr, own);
+    stats.counted = true;
+    stats.depthPassCasters += own.depthPassCasters;
+    stats.depthFailCasters += own.depthFailCasters;
+    stats.walls += own.walls;
+    stats.capTriangles += own.capTriangles;
+    stats.lightCapsFound += own.lightCapsFound;
+    stats.lights[k] = {own.depthPassCasters, own.depthFailCasters, own.walls, own.capTriangles};
 }
 
 ShadowRenderer::ShadowRenderer() : state_(std::make_unique<State>()) {}
@@ -122,7 +232,18 @@ void ShadowRenderer::SetCasters(std::vector<Mesh*> casters) {
     state_->casters = std::move(casters);
 }
 const std::vector<Mesh*>& ShadowRenderer::Casters() const { return state_->casters; }
-void ShadowRenderer::SetLight(Light* light) { state_->light = light; }
+void ShadowRenderer::SetLights(std::vector<Light*> lights) {
+    State& s = *state_;
+    s.lightList = std::move(lights);
+    const std::size_t count = std::min<std::size_t>(s.lightList.size(), kMaxLights);
+    if (s.lights.size() != count) s.lights.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (s.lights[k].light != s.lightList[k]) s.lights[k] = LightShadows{};
+        s.lights[k].light = s.lightList[k];
+    }
+}
+void ShadowRenderer::SetLight(Light* light) { SetLights({light}); }
+const std::vector<Light*>& ShadowRenderer::Lights() const { return state_->lightList; }
 void ShadowRenderer::SetUnderlay(std::vector<Box> boxes) { state_->underlay = std::move(boxes); }
 
 void ShadowRenderer::AttachContext() { state_->context.Attach(); }
@@ -131,14 +252,18 @@ Capabilities& ShadowRenderer::ContextCapabilities() { return state_->context.cap
 void ShadowRenderer::InvalidateVolumes() { state_->volumesInvalid = true; }
 bool ShadowRenderer::VolumesInvalid() const { return state_->volumesInvalid; }
 
-bool ShadowRenderer::CountedDepthFail(std::size_t caster) const {
-    return state_->stats.counted && state_->shadows.CountedDepthFail(caster);
+bool ShadowRenderer::CountedDepthFail(std::size_t caster, std::size_t light) const {
+    const State& s = *state_;
+    return s.stats.counted && light < s.lights.size() &&
+           s.lights[light].shadows.CountedDepthFail(caster);
 }
 
-std::size_t ShadowRenderer::CasterWalls(std::size_t caster) const {
+std::size_t ShadowRenderer::CasterWalls(std::size_t caster, std::size_t light) const {
     const State& s = *state_;
-    if (caster >= s.casters.size() || caster >= s.shadows.Size()) return 0;
-    return WallCount(*s.casters[caster], s.shadows.State(caster));
+    if (caster >= s.casters.size() || light >= s.lights.size()) return 0;
+    const CasterShadows& shadows = s.lights[light].shadows;
+    if (caster >= shadows.Size()) return 0;
+    return WallCount(*s.casters[caster], shadows.State(caster));
 }
 
 void ShadowRenderer::Clear(GLbitfield mask) {
@@ -149,10 +274,11 @@ void ShadowRenderer::Clear(GLbitfield mask) {
 
 FrameStatistics ShadowRenderer::DrawFrame(Camera& camera) {
     State& s = *state_;
-    assert(s.scene != nullptr && s.light != nullptr && "a scene and a light to draw with");
+    assert(s.scene != nullptr && !s.lights.empty() && "a scene and a light to draw with");
     Scene& scene = *s.scene;
     scene.SetCamera(&camera);
     s.stats = FrameStatistics{};
+    s.stats.lightCount = static_cast<int>(s.lights.size());
     if (!options.shadows) {
         glLoadIdentity();
         if (options.literalSteps) {
@@ -165,7 +291,9 @@ FrameStatistics ShadowRenderer::DrawFrame(Camera& camera) {
         }
     } else if (!options.hideScene) {
         s.UseVolumes();  // the casters' in their order
-        if (options.literalSteps) {
+        if (s.lights.size() > 1) {
+            DrawShadowedSceneWithLights(s, options, camera);
+        } else if (options.literalSteps) {
             DrawShadowedSceneLiterally(s, options, camera);
         } else {
             DrawShadowedSceneFast(s, options, camera);
@@ -173,9 +301,10 @@ FrameStatistics ShadowRenderer::DrawFrame(Camera& camera) {
     }
     DrawDebugView(s, options, camera);  // over the finished frame; nothing in the first view
     if (!s.stats.counted && s.stats.volumesUsed) {
-        for (std::size_t i = 0; i < s.casters.size() && i < s.shadows.Size(); ++i) {
-            s.stats.walls +=
-                static_cast<std::uint32_t>(WallCount(*s.casters[i], s.shadows.State(i)));
+        const std::size_t k =
+            std::min<std::size_t>(std::max(options.viewedLight, 0), s.lights.size() - 1);
+        for (std::size_t i = 0; i < s.casters.size(); ++i) {
+            s.stats.walls += static_cast<std::uint32_t>(CasterWalls(i, k));
         }
     }
     return s.stats;

@@ -10,6 +10,16 @@
 // A caster that is not closed and consistently wound (Mesh::open) is counted by every face's own
 // volume, with wrapping counts.
 //
+// Lights may be directional, point (positional) or spot (positional with a cutoff below 90
+// degrees) lights: a point light's volumes spread from its position, and a spot light's casters
+// wholly outside its cone cast nothing. A positional light with attenuation has a range (where
+// its light falls to 1/256 of its strength); nothing beyond it is counted or lit. With one light
+// a frame is drawn as above. With several, the scene is drawn once with every light turned down,
+// then for each light its stencil cleared, its casters counted and its remaining share of
+// diffuse light added where its count is 0, so that a pixel shadowed from one light of two is
+// lit by the other; each light's counting and adding is limited to the window rectangle it can
+// reach.
+//
 // The same picture comes two ways. The literal steps (Options::literalSteps) draw the scene
 // whole twice and every volume 15 units long, as described; the faster frames (the default)
 // draw the lit scene first, the dimmed one only where a count is not 0, leave out what lies
@@ -23,6 +33,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,6 +76,9 @@ enum class StencilPasses { Two, One, Automatic };
 // scene's depths themselves, drawing no colour for it.
 enum class DebugView { Picture = 1, Volumes = 2, Silhouettes = 3, StencilCounts = 4 };
 
+// The most lights a frame shadows: OpenGL's fixed-function light slots.
+inline constexpr int kMaxLights = 8;
+
 struct Options {
     bool shadows = false;    // count the volumes and shadow the scene
     bool hideScene = false;  // with shadows: draw nothing of the scene (the views still may)
@@ -76,6 +90,11 @@ struct Options {
     // light in the literal steps.
     Colour shadowDiffuse{0.4f, 0.4f, 0.4f, 0.0f};
     float volumeLength = 15.0f;
+    // With several lights: the share of each light's diffuse colour its shadow keeps (as the
+    // dimmed pass keeps 0.4 of the one light's 0.9).
+    float dimmedShare = 0.4f / 0.9f;
+    // Whose volumes, outline and counts the debug views show (an index into the lights).
+    int viewedLight = 0;
 };
 
 // An axis-aligned box in world coordinates.
@@ -84,7 +103,15 @@ struct Box {
     Vec3 highest;
 };
 
-// What a frame did.
+// What a frame did for one light.
+struct LightStatistics {
+    int depthPassCasters = 0;
+    int depthFailCasters = 0;
+    std::uint32_t walls = 0;
+    std::uint32_t capTriangles = 0;
+};
+
+// What a frame did; the casters, walls and caps over every light.
 struct FrameStatistics {
     bool counted = false;      // the volumes were counted into the stencil buffer
     bool volumesUsed = false;  // counted, or drawn by a view
@@ -96,6 +123,8 @@ struct FrameStatistics {
     std::uint32_t capTriangles = 0;  // light-cap triangles counted
     std::uint32_t searches = 0;      // casters whose outline or face volumes were found again
     std::uint32_t lightCapsFound = 0;
+    int lightCount = 0;
+    std::array<LightStatistics, kMaxLights> lights{};
 };
 
 // What the current context offers, found by AttachContext. A caller may switch a capability
@@ -129,8 +158,12 @@ public:
     // rotation or scale gets the light through that placement.
     void SetCasters(std::vector<Mesh*> casters);
     const std::vector<Mesh*>& Casters() const;
-    // The light the shadows are cast from: one of the scene's, as Light::Apply left it.
+    // The lights the shadows are cast from (at most kMaxLights; more are not shadowed): the
+    // scene's, as Light::Enable and Apply left them, each in a light slot of its own. SetLight
+    // is SetLights of one.
+    void SetLights(std::vector<Light*> lights);
     void SetLight(Light* light);
+    const std::vector<Light*>& Lights() const;
     // Boxes of what the caller draws before DrawFrame (after Clear): the counts land on it too,
     // and the faster frames keep them right there.
     void SetUnderlay(std::vector<Box> boxes);
@@ -158,10 +191,11 @@ public:
     // the scene is drawn once.
     FrameStatistics DrawFrame(Camera& camera);
 
-    // Whether the latest frame counted this caster (an index into Casters()) depth-fail, and
-    // the walls of its volume as the latest search found them (0 before any).
-    bool CountedDepthFail(std::size_t caster) const;
-    std::size_t CasterWalls(std::size_t caster) const;
+    // Whether the latest frame counted this caster (an index into Casters()) depth-fail for
+    // the light (an index into Lights()), and the walls of its volume as the latest search found
+    // them (0 before any, and for a caster the light lights nothing of).
+    bool CountedDepthFail(std::size_t caster, std::size_t light = 0) const;
+    std::size_t CasterWalls(std::size_t caster, std::size_t light = 0) const;
 
     struct State;  // everything else, in render/
 private:

@@ -253,3 +253,51 @@ double FarthestDepth(const float view[16], const Vec3& lowest, const Vec3& highe
     }
     return farthest;
 }
+
+namespace {
+
+V Centre(const Vec3& lowest, const Vec3& highest) {
+    return {0.5 * (double(lowest.x) + highest.x), 0.5 * (double(lowest.y) + highest.y),
+            0.5 * (double(lowest.z) + highest.z)};
+}
+double Radius(const Vec3& lowest, const Vec3& highest) {
+    const double dx = double(highest.x) - lowest.x, dy = double(highest.y) - lowest.y,
+                 dz = double(highest.z) - lowest.z;
+    return 0.5 * std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+V Minus(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Length(const V& v) { return std::sqrt(Dot(v, v)); }
+
+// The angle between two directions of non-zero length, in radians.
+double AngleBetween(const V& a, const V& b) {
+    const double c = Dot(a, b) / (Length(a) * Length(b));
+    return std::acos(std::clamp(c, -1.0, 1.0));
+}
+
+}  // namespace
+
+bool ShadowFrustumMayTouch(const Vec3& lowest, const Vec3& highest, const Vec3& light,
+                           const NearRectangle& near) {
+    const V p = Of(light);
+    const V toBox = Minus(Centre(lowest, highest), p);
+    const double r = Radius(lowest, highest) * 1.001 + 1e-6;
+    const double d = Length(toBox);
+    if (d <= r) return true;
+    const V toRect = Minus(Of(near.centre), p);
+    const double rho = Length(Of(near.halfRight)) + Length(Of(near.halfUp));
+    const double e = Length(toRect);
+    if (e <= rho) return true;
+    // Wholly nearer the light than the box's nearest point: before the frustum begins.
+    if (e + rho < d - r) return false;
+    return AngleBetween(toBox, toRect) <= std::asin(r / d) + std::asin(std::min(1.0, rho / e));
+}
+
+bool ConeMayMeetBox(const Vec3& apex, const Vec3& axis, double halfAngle, double length,
+                    const Vec3& lowest, const Vec3& highest) {
+    const V toBox = Minus(Centre(lowest, highest), Of(apex));
+    const double r = Radius(lowest, highest) * 1.001 + 1e-6;
+    const double d = Length(toBox);
+    if (d <= r) return true;
+    if (d - r > length) return false;
+    return AngleBetween(toBox, Of(axis)) <= halfAngle + std::asin(r / d);
+}

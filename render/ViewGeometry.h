@@ -32,6 +32,19 @@ void WorldBounds(const float matrix[16], const Vec3& lowest, const Vec3& highest
 bool SweptBoxMayTouch(const Vec3& lowest, const Vec3& highest, const Vec3& travel, float length,
                       const NearRectangle& near);
 
+// Whether the shadow frustum of the box [lowest, highest] from a point light at `light` (the
+// rays from the light through the box, beyond it) may touch the rectangle: by the box's
+// bounding sphere, the cone from the light round it, and the rectangle's bounding sphere. A
+// light inside the sphere may touch anything.
+bool ShadowFrustumMayTouch(const Vec3& lowest, const Vec3& highest, const Vec3& light,
+                           const NearRectangle& near);
+
+// Whether a cone from `apex` along the unit vector `axis`, `halfAngle` radians wide (below
+// pi / 2), and no longer than `length`, may meet the box [lowest, highest] (by its bounding
+// sphere).
+bool ConeMayMeetBox(const Vec3& apex, const Vec3& axis, double halfAngle, double length,
+                    const Vec3& lowest, const Vec3& highest);
+
 // The six planes of a view's frustum in world coordinates, from projection x view
 // (column-major): a point p is inside when a x + b y + c z + d >= 0 for all six (a, b, c, d).
 struct Frustum {

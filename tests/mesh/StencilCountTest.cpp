@@ -98,7 +98,7 @@ void DrawClosedToPlane(Mesh& caster, const ClosedVolume& v, const float plane[4]
     std::copy(plane, plane + 4, end.plane);
     volume::VolumeArrays arrays;
     volume::AddDepthFailVolume(caster.vertices, v.grouped, v.loopEnds, v.silhouette.lightCap,
-                               v.silhouette.light, end, arrays);
+                               v.silhouette.darkCap, v.silhouette.light, end, arrays);
     caster.ApplyTransform();
     volume::Draw(arrays);
 }
