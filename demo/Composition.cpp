@@ -14,6 +14,7 @@
 
 #include "builders/Ase.h"
 #include "demo/FrameRendering.h"
+#include "demo/Lights.h"
 #include "import/Model.h"
 
 Texture grassTexture;
@@ -195,8 +196,7 @@ bool ComposeScene() {
     // The fighter and then the box cast shadows; the origin markers are drawn under the scene.
     shadowRenderer.SetScene(&scene);
     shadowRenderer.SetCasters({&fighterMesh, &boxMesh});
-    shadowRenderer.SetLight(&sceneLight);
-    shadowRenderer.SetUnderlay({render::Box{Vec3(-0.3f, -0.3f, -0.3f), Vec3(1.0f, 1.0f, 1.0f)}});
+    UpdateRendererLights();
     return true;
 }
 

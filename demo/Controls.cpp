@@ -9,6 +9,7 @@
 #include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
 #include "demo/HelpPanel.h"
+#include "demo/Lights.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
 #include "platform/Keys.h"
@@ -72,8 +73,10 @@ void MoveActiveCamera() {
 // between two frames is up again before either sees it). Returns whether one was handled.
 bool HandleOneToggle() {
     // Letter keys' virtual-key codes are their upper-case ASCII codes.
-    static constexpr int kToggleOrder[] = {'I', 'T', 'L', 'F', 'W', 'S', 'V', 'M',     'C',
-                                           'D', 'P', '1', '2', '3', '4', 'G', keys::F1};
+    static constexpr int kToggleOrder[] = {
+        'I',      'T', 'L', 'F',        'W',       'S',         'V',           'M',
+        'C',      'D', 'P', '1',        '2',       '3',         '4',           'G',
+        keys::F1, 'K', 'N', keys::Plus, keys::Add, keys::Minus, keys::Subtract};
     int key = -1;
     for (int candidate : kToggleOrder) {
         if (keyStates[candidate] != 0 || keyPresses[candidate]) {
@@ -153,6 +156,23 @@ bool HandleOneToggle() {
             break;
         case keys::F1:
             helpVisible = !helpVisible;
+            break;
+        case 'K':
+            CycleSceneLightKind();
+            break;
+        case 'N': {  // the light whose volumes, outline and counts the views show
+            const int lights = static_cast<int>(shadowRenderer.Lights().size());
+            int& viewed = shadowRenderer.options.viewedLight;
+            viewed = lights > 0 ? (viewed + 1) % lights : 0;
+            break;
+        }
+        case keys::Plus:
+        case keys::Add:
+            AddExtraLight();
+            break;
+        case keys::Minus:
+        case keys::Subtract:
+            RemoveExtraLight();
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "demo/Composition.h"
+#include "demo/Lights.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
@@ -54,6 +55,7 @@ void AnimateLight() {
         const double angle = animationTime * 0.05;
         sceneLight.RotateGlobal(static_cast<float>(angle), 0.0f, 1.0f, 0.0f);
         sceneLight.UpdateDirectionFromMatrix();
+        TurnPositionalLights(static_cast<float>(angle));
         volumesDirty = true;
         animationFrames = 0;
         animationTime = 0;
@@ -74,6 +76,7 @@ void RenderFrame() {
     if (activeCamera == nullptr) return;
     assert(scene.camera == activeCamera);
     DrawMarkers();
+    DrawLightMarkers();
     // The silhouettes are found again at the next frame that uses them: a hidden frame leaves
     // the mark for later.
     if (volumesDirty) shadowRenderer.InvalidateVolumes();

@@ -36,5 +36,7 @@ constexpr int Divide = 0x6F;
 constexpr int F1 = 0x70;  // F1 + n - 1 for Fn, up to F12
 constexpr int F10 = 0x79;
 constexpr int F12 = 0x7B;
+constexpr int Plus = 0xBB;  // the = and + key of a US keyboard
+constexpr int Minus = 0xBD;
 
 }  // namespace platform::keys

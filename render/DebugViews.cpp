@@ -54,19 +54,6 @@ void CountForHiddenScene(ShadowRenderer::State& s, const Options& options, Camer
     glPopAttrib();
 }
 
-// Several lights leave the last one's counts: count the one the views show again, over the
-// frame's depths.
-void RecountViewedLight(ShadowRenderer::State& s, const Options& options, Camera& camera) {
-    const std::size_t k = Viewed(s, options);
-    if (s.lights.size() < 2 || k + 1 == s.lights.size()) return;
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT |
-                 GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    s.CountOverDepth(options, camera, k);
-    glPopAttrib();
-}
-
 // Each caster's volume by the literal steps (15-unit walls, or walls to infinity and the light
 // cap where the frame counted it depth-fail), not the faster frames' shorter walls; the walls to
 // infinity need depth clamping.
@@ -238,7 +225,11 @@ void DrawStencilCounts(ShadowRenderer::State& s, const Options& options, Camera&
         // The unshadowed scene under the counts: the frame's lit pass once more, now everywhere.
         // Stencil testing is off after the frame, so the counts stay as they are; the depths
         // are the scene's own, which GL_LEQUAL passes, and every surface is opaque.
-        RecountViewedLight(s, options, camera);
+        // Several lights leave the last one's counts: the one the views show is counted again.
+        const std::size_t viewed = Viewed(s, options);
+        if (s.lights.size() > 1 && viewed + 1 != s.lights.size()) {
+            s.CountAgain(options, camera, viewed);
+        }
         glLoadIdentity();
         s.scene->DrawAll();
     }

@@ -45,6 +45,9 @@ struct ShadowRenderer::State {
     // light k's count over the depths already drawn, within its rectangle where limited. The
     // caller's attribute push gives back what it needs.
     void CountOverDepth(const Options& options, Camera& camera, std::size_t k = 0);
+    // Light k's count alone into the stencil buffer, cleared first, over the depths there;
+    // gives back every state and the frame's statistics.
+    void CountAgain(const Options& options, Camera& camera, std::size_t k);
 };
 
 // The chosen view over the finished frame (render/ShadowRenderer.h, DebugView).

@@ -232,9 +232,9 @@ void ShadowRenderer::SetCasters(std::vector<Mesh*> casters) {
     state_->casters = std::move(casters);
 }
 const std::vector<Mesh*>& ShadowRenderer::Casters() const { return state_->casters; }
-void ShadowRenderer::SetLights(std::vector<Light*> lights) {
+void ShadowRenderer::SetLights(std::span<Light* const> lights) {
     State& s = *state_;
-    s.lightList = std::move(lights);
+    s.lightList.assign(lights.begin(), lights.end());
     const std::size_t count = std::min<std::size_t>(s.lightList.size(), kMaxLights);
     if (s.lights.size() != count) s.lights.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -242,15 +242,37 @@ void ShadowRenderer::SetLights(std::vector<Light*> lights) {
         s.lights[k].light = s.lightList[k];
     }
 }
-void ShadowRenderer::SetLight(Light* light) { SetLights({light}); }
+void ShadowRenderer::SetLight(Light* light) { SetLights(std::span<Light* const>(&light, 1)); }
 const std::vector<Light*>& ShadowRenderer::Lights() const { return state_->lightList; }
-void ShadowRenderer::SetUnderlay(std::vector<Box> boxes) { state_->underlay = std::move(boxes); }
+void ShadowRenderer::SetUnderlay(std::span<const Box> boxes) {
+    state_->underlay.assign(boxes.begin(), boxes.end());
+}
 
 void ShadowRenderer::AttachContext() { state_->context.Attach(); }
 Capabilities& ShadowRenderer::ContextCapabilities() { return state_->context.capabilities; }
 
 void ShadowRenderer::InvalidateVolumes() { state_->volumesInvalid = true; }
 bool ShadowRenderer::VolumesInvalid() const { return state_->volumesInvalid; }
+
+void ShadowRenderer::State::CountAgain(const Options& options, Camera& camera, std::size_t light) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT |
+                 GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    const FrameStatistics kept = stats;
+    CountOverDepth(options, camera, light);
+    stats = kept;
+    glPopAttrib();
+    glPopMatrix();
+}
+
+void ShadowRenderer::CountLightAgain(std::size_t light) {
+    State& s = *state_;
+    if (s.scene == nullptr || s.scene->camera == nullptr || light >= s.lights.size()) return;
+    s.CountAgain(options, *s.scene->camera, light);
+}
 
 bool ShadowRenderer::CountedDepthFail(std::size_t caster, std::size_t light) const {
     const State& s = *state_;

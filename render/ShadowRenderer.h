@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "scene/SceneObject.h"
@@ -161,12 +162,12 @@ public:
     // The lights the shadows are cast from (at most kMaxLights; more are not shadowed): the
     // scene's, as Light::Enable and Apply left them, each in a light slot of its own. SetLight
     // is SetLights of one.
-    void SetLights(std::vector<Light*> lights);
+    void SetLights(std::span<Light* const> lights);
     void SetLight(Light* light);
     const std::vector<Light*>& Lights() const;
     // Boxes of what the caller draws before DrawFrame (after Clear): the counts land on it too,
-    // and the faster frames keep them right there.
-    void SetUnderlay(std::vector<Box> boxes);
+    // and the faster frames keep them right there. Copied; allocates only to grow.
+    void SetUnderlay(std::span<const Box> boxes);
 
     Options options;
 
@@ -190,6 +191,12 @@ public:
     // draw with); leaves stencil testing off and the matrix mode GL_MODELVIEW. Without shadows
     // the scene is drawn once.
     FrameStatistics DrawFrame(Camera& camera);
+
+    // Counts one light's volumes (an index into Lights()) into the stencil buffer again, over
+    // the depths the latest frame left and through the camera it was drawn through, after
+    // clearing it: with several lights a frame leaves only the last one's counts. Changes
+    // nothing else. Needs a frame drawn with shadows first.
+    void CountLightAgain(std::size_t light);
 
     // Whether the latest frame counted this caster (an index into Casters()) depth-fail for
     // the light (an index into Lights()), and the walls of its volume as the latest search found

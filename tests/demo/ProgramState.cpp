@@ -6,6 +6,7 @@
 #include "demo/Controls.h"
 #include "demo/Extensions.h"
 #include "demo/FrameRendering.h"
+#include "demo/Lights.h"
 #include "demo/FrameStatistics.h"
 #include "demo/GLWindow.h"
 #include "demo/HelpPanel.h"
@@ -31,6 +32,9 @@ void ResetProgramState() {
     volumesDirty = true;
     referenceFrames = false;
     shadowRenderer = render::ShadowRenderer{};
+    sceneLightKind = SceneLightKind::Directional;
+    extraLightCount = 0;
+    for (Light& light : extraLights) light = Light{};
     frameStatistics = render::FrameStatistics{};
     animationFrames = 0;
     animationTime = 0;

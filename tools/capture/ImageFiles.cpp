@@ -9,8 +9,8 @@
 
 namespace capture {
 
-bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
-              int height, std::string& error) {
+bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgb, int width, int height,
+              std::string& error) {
     assert(width > 0 && height > 0 && rgb.size() == std::size_t(width) * height * 3);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -7,7 +7,9 @@
 #include "demo/Composition.h"
 #include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
+#include "demo/Lights.h"
 #include "demo/MainLoop.h"
+#include "demo/RenderOptions.h"
 #include "demo/Startup.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -69,6 +71,7 @@ int Capture(const capture::Options& options) {
     }
 
     referenceFrames = options.reference;
+    if (!options.lights.empty()) UseLights(options.lights);
     if (options.placeCamera) {
         const float* c = options.camera;
         PlaceFreeCamera(c[0], c[1], c[2], c[3], c[4]);
@@ -112,6 +115,10 @@ int Capture(const capture::Options& options) {
     }
 
     const std::vector<std::uint8_t> rgb = target.ReadRGB();
+    // With several lights a frame leaves only the last one's counts.
+    if (shadowRenderer.Lights().size() > 1 && renderOptions.shadows) {
+        shadowRenderer.CountLightAgain(static_cast<std::size_t>(options.stencilLight));
+    }
     const std::vector<std::uint8_t> stencil = target.ReadStencil();
     const int width = mainWindow.width;
     const int height = mainWindow.height;

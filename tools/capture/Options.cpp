@@ -94,7 +94,8 @@ int KeyCode(const std::string& name) {
     static constexpr Named kNamed[] = {
         {"up", keys::Up},       {"down", keys::Down},     {"left", keys::Left},
         {"right", keys::Right}, {"pageup", keys::PageUp}, {"pagedown", keys::PageDown},
-        {"space", keys::Space}, {"f1", keys::F1},
+        {"space", keys::Space}, {"f1", keys::F1},         {"plus", keys::Plus},
+        {"minus", keys::Minus},
     };
     const std::string lower = Lower(name);
     for (const Named& n : kNamed) {
@@ -117,7 +118,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         }
         if (option != "--size" && option != "--ms" && option != "--keys" && option != "--frames" &&
             option != "--out" && option != "--stencil" && option != "--camera" &&
-            option != "--method" && option != "--passes" && option != "--model") {
+            option != "--method" && option != "--passes" && option != "--model" &&
+            option != "--light" && option != "--stencil-light") {
             error = "unknown option \"" + option + "\"";
             return false;
         }
@@ -162,6 +164,20 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             options.passes = value == "auto" ? 0 : value[0] - '0';
+        } else if (option == "--light") {
+            LightSpec spec;
+            std::string reason;
+            if (!ParseLightSpec(value, spec, reason)) {
+                error = "--light: " + reason;
+                return false;
+            }
+            options.lights.push_back(spec);
+        } else if (option == "--stencil-light") {
+            if (!ParseInt(value.c_str(), 0, kMaxSceneLights - 1, options.stencilLight)) {
+                error = "--stencil-light: \"" + value + "\" is not a whole number of 0 to " +
+                        std::to_string(kMaxSceneLights - 1);
+                return false;
+            }
         } else if (option == "--out") {
             options.out = value;
         } else if (option == "--model") {
@@ -178,6 +194,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         error = "--out is required";
         return false;
     }
+    if (options.lights.size() > static_cast<std::size_t>(kMaxSceneLights)) {
+        error = "--light: at most " + std::to_string(kMaxSceneLights) + " lights";
+        return false;
+    }
+    const std::size_t lightTotal = options.lights.empty() ? 1 : options.lights.size();
+    if (static_cast<std::size_t>(options.stencilLight) >= lightTotal) {
+        error = "--stencil-light: " + std::to_string(options.stencilLight) + " names no light of " +
+                std::to_string(lightTotal);
+        return false;
+    }
     if (options.keys.size() > static_cast<std::size_t>(options.frames)) {
         error = "--keys: " + std::to_string(options.keys.size()) +
                 " keys need at least as many --frames, not " + std::to_string(options.frames);
@@ -190,12 +216,12 @@ const char* Usage() {
     return "usage: shadow-capture --out FILE.png [--stencil FILE.pgm] [--size WxH] [--ms N]\n"
            "                      [--frames N] [--keys K1,K2,...] [--camera X,Y,Z,YAW,PITCH]\n"
            "                      [--method auto|pass|fail] [--passes auto|1|2] [--reference]\n"
-           "                      [--model FILE]\n"
+           "                      [--model FILE] [--light KIND:...]... [--stencil-light N]\n"
            "Runs the demonstration's start-up (no settings dialog) in a WxH window (700x500),\n"
            "steps N frames (3) of N ms each (16), pressing one key per frame from the start,\n"
            "and writes the last frame as PNG (and its stencil buffer as PGM). Keys: letters,\n"
-           "digits, Up, Down, Left, Right, PageUp, PageDown, Space, F1. Reads data/ below\n"
-           "the working directory. Without a display it renders offscreen.\n"
+           "digits, Up, Down, Left, Right, PageUp, PageDown, Space, F1, Plus, Minus. Reads\n"
+           "data/ below the working directory. Without a display it renders offscreen.\n"
            "  --camera   the free camera's eye at X,Y,Z looking along (sin YAW cos PITCH,\n"
            "             -sin PITCH, -cos YAW cos PITCH), degrees: YAW turns right from -z,\n"
            "             PITCH tilts down (-90 to 90); 0,2,10,0,0 is the start view\n"
@@ -209,7 +235,13 @@ const char* Usage() {
            "             and put back) instead of the faster way to the same picture\n"
            "  --model    the model in FILE in the fighter's place (OBJ, glTF, PLY, STL, ...,\n"
            "             .ase or .sos), scaled into the fighter's box; one that cannot be read\n"
-           "             is reported, the frame shows the fighter and the exit code is 1\n";
+           "             is reported, the frame shows the fighter and the exit code is 1\n"
+           "  --light    in place of the composed light, repeatable, in order (at most 8):\n"
+           "             directional:X,Y,Z (towards the light), point:X,Y,Z[,RANGE] or\n"
+           "             spot:X,Y,Z,DX,DY,DZ,CUTOFF (the direction it points, degrees); they\n"
+           "             share the composed light's colours evenly\n"
+           "  --stencil-light  whose stencil counts --stencil writes: light N (0, the first,\n"
+           "             by default); the colour picture is the same whichever\n";
 }
 
 }  // namespace capture
