@@ -76,8 +76,8 @@ struct Example {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);  // the lit pass is drawn over the depths of the dimmed one
         glEnable(GL_LIGHTING);
-        glEnable(GL_COLOR_MATERIAL);           // the meshes' colours are given as glColor
-        glEnable(GL_NORMALIZE);                // the model's scale lengthens its normals
+        glEnable(GL_COLOR_MATERIAL);  // the meshes' colours are given as glColor
+        glEnable(GL_NORMALIZE);       // the model's scale changes the lengths of its normals
         glEnableClientState(GL_VERTEX_ARRAY);  // meshes draw from all three arrays
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
