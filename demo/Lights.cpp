@@ -19,8 +19,7 @@ namespace {
 constexpr float kPointDistance = 6.0f;  // from the origin, where K puts the point and spot light
 constexpr float kSpotCutoff = 40.0f;
 constexpr float kMarkerScale = 0.3f;  // of the origin's marker sphere, radius 0.3
-constexpr float kExtraRange = 6.0f;
-constexpr float kExtraRadius = 3.0f;  // of the circles the extra lights keep to
+constexpr float kExtraRadius = 3.5f;  // of the circles the extra lights keep to
 
 // The extra lights' colours, each light's diffuse colour at full strength.
 constexpr float kExtraColours[kMaxSceneLights - 1][3] = {
@@ -127,9 +126,8 @@ bool AddExtraLight() {
     spec.kind = SceneLightKind::Point;
     const double angle = (45.0 * k + 20.0) * 3.14159265358979323846 / 180.0;
     spec.at[0] = float(kExtraRadius * std::cos(angle));
-    spec.at[1] = 0.8f + 0.4f * float(k);
+    spec.at[1] = 4.5f + 0.4f * float(k);  // over the casters: their shadows fall on the ground
     spec.at[2] = float(kExtraRadius * std::sin(angle));
-    spec.range = kExtraRange;
     Place(light, spec);
     light.Apply();
     scene.AddLight(&light);
@@ -164,7 +162,9 @@ void TurnPositionalLights(float angle) {
 void DrawLightMarkers() {
     bool any = sceneLight.positional || extraLightCount > 0;
     if (!any) return;
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    // The lighting group keeps the material: with colour material on, the markers' colours
+    // would otherwise stay in it, and the next mesh drawn in white would not set it back.
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     for (int i = -1; i < extraLightCount; ++i) {

@@ -189,15 +189,30 @@ bool SceneCuller::ReachRectangle(const ShadowReach& reach, const std::vector<Box
     if (heights != nullptr) heights->clear();
     bool any = false, behindEye = false;
     int x0 = viewportWidth_, y0 = viewportHeight_, x1 = 0, y1 = 0;
+    // What the reach can darken of a box lies in the box of its sweep too.
+    Vec3 sweptLowest = reach.lowest, sweptHighest = reach.highest;
+    const float along[3] = {reach.travel.x * reach.length, reach.travel.y * reach.length,
+                            reach.travel.z * reach.length};
+    for (int k = 0; k < 3; ++k) {
+        (&sweptLowest.x)[k] += std::min(0.0f, along[k]);
+        (&sweptHighest.x)[k] += std::max(0.0f, along[k]);
+    }
     auto add = [&](const Vec3& lowest, const Vec3& highest) {
         if (!SweptBoxMeetsBox(reach.lowest, reach.highest, reach.travel, reach.length, lowest,
                               highest)) {
             return;
         }
         if (heights != nullptr) heights->push_back({lowest.y, highest.y});
+        Vec3 low(std::max(lowest.x, sweptLowest.x), std::max(lowest.y, sweptLowest.y),
+                 std::max(lowest.z, sweptLowest.z));
+        Vec3 high(std::min(highest.x, sweptHighest.x), std::min(highest.y, sweptHighest.y),
+                  std::min(highest.z, sweptHighest.z));
+        if (low.x > high.x || low.y > high.y || low.z > high.z) {
+            low = lowest;  // they only touch, in rounding: the whole box, to be safe
+            high = highest;
+        }
         int box[4];
-        if (!ScreenRectangleOf(frustum_.clip, viewportWidth_, viewportHeight_, lowest, highest,
-                               box)) {
+        if (!ScreenRectangleOf(frustum_.clip, viewportWidth_, viewportHeight_, low, high, box)) {
             behindEye = true;
             return;
         }

@@ -125,16 +125,21 @@ void DrawShadowedSceneWithLights(ShadowRenderer::State& s, const Options& option
     for (std::size_t k = 0; k < s.lights.size(); ++k) {
         LightShadows& l = s.lights[k];
         if (!l.inView) continue;
-        if (l.limited) {
+        // Before the clear and again after the count, whose volumes switch scissors of their own.
+        auto limit = [&l] {
+            if (!l.limited) return;
             glEnable(GL_SCISSOR_TEST);
             glScissor(l.rectangle[0], l.rectangle[1], l.rectangle[2], l.rectangle[3]);
-        }
+        };
+        limit();
         glClear(GL_STENCIL_BUFFER_BIT);
         glPushAttrib(GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
         s.CountOverDepth(options, camera, k);
         glPopAttrib();
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);  // the adding pass saves and turns it off again
         tuning::HandOff();
+        limit();
 
         glPushAttrib(GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_FOG_BIT | GL_STENCIL_BUFFER_BIT |
                      GL_DEPTH_BUFFER_BIT);
@@ -219,7 +224,11 @@ void ShadowRenderer::State::CountOverDepth(const Options& options, Camera& camer
     stats.walls += own.walls;
     stats.capTriangles += own.capTriangles;
     stats.lightCapsFound += own.lightCapsFound;
-    stats.lights[k] = {own.depthPassCasters, own.depthFailCasters, own.walls, own.capTriangles};
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int* area = l.limited ? l.rectangle : viewport;
+    stats.lights[k] = {own.depthPassCasters, own.depthFailCasters, own.walls, own.capTriangles,
+                       std::uint32_t(area[2]) * std::uint32_t(area[3])};
 }
 
 ShadowRenderer::ShadowRenderer() : state_(std::make_unique<State>()) {}

@@ -110,6 +110,9 @@ struct LightStatistics {
     int depthFailCasters = 0;
     std::uint32_t walls = 0;
     std::uint32_t capTriangles = 0;
+    // The window pixels its counting (and, with several lights, its adding) was limited to:
+    // the viewport's, or fewer for a light whose range or cone reaches only part of the view.
+    std::uint32_t pixels = 0;
 };
 
 // What a frame did; the casters, walls and caps over every light.
@@ -186,10 +189,12 @@ public:
     void Clear(GLbitfield mask);
     // Draws the scene through `camera`, which becomes the scene's camera, into the current draw
     // buffer, over whatever the caller drew since Clear, then the debug view. Needs SetScene and
-    // AttachContext first, and the render state the scene draws with (depth test with GL_LEQUAL,
-    // lighting, texturing and polygon mode as the caller wants them, the client arrays meshes
-    // draw with); leaves stencil testing off and the matrix mode GL_MODELVIEW. Without shadows
-    // the scene is drawn once.
+    // AttachContext first, and the render state the scene draws with: depth test with
+    // GL_LEQUAL (a pass is drawn again over another's depths), colour material (meshes give
+    // their colour as the current colour), GL_NORMALIZE for meshes placed with a scale,
+    // lighting, texturing and polygon mode as the caller wants them, and the vertex, normal and
+    // texture-coordinate client arrays meshes draw with. Leaves stencil testing off and the
+    // matrix mode GL_MODELVIEW. Without shadows the scene is drawn once.
     FrameStatistics DrawFrame(Camera& camera);
 
     // Counts one light's volumes (an index into Lights()) into the stencil buffer again, over

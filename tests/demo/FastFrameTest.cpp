@@ -12,6 +12,7 @@
 
 #include "demo/Composition.h"
 #include "demo/FrameRendering.h"
+#include "demo/Lights.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
@@ -27,6 +28,9 @@ struct Setting {
     const char* name;
     std::function<void()> set;
     int seenAtLeast = 0;  // pixels showing geometry in the view as set; 0: a hundredth of all
+    // With several lights the stencil holds the last light's counts, and only where it
+    // reaches: the colours alone are compared (LightsTest judges each light's counts).
+    bool severalLights = false;
 };
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
 
@@ -54,6 +58,17 @@ void Canopy() {
         << error;
     ASSERT_TRUE(fighterMesh.open);
     volumesDirty = true;
+}
+
+void UseLights(const std::vector<std::string>& texts) {
+    std::vector<LightSpec> specs;
+    for (const std::string& t : texts) {
+        LightSpec spec;
+        std::string error;
+        ASSERT_TRUE(ParseLightSpec(t, spec, error)) << error;
+        specs.push_back(spec);
+    }
+    ::UseLights(specs);
 }
 
 const Setting kViews[] = {
@@ -98,6 +113,28 @@ const Setting kViews[] = {
          TopCamera();
          TurnLight();
      }},
+    {"PointLight", [] { CycleSceneLightKind(); }},
+    {"SpotLightTurnedFromAbove",
+     [] {
+         CycleSceneLightKind();
+         CycleSceneLightKind();
+         TopCamera();
+         TurnLight();
+     }},
+    {"FourLights",
+     [] {
+         for (int i = 0; i < 3; ++i) AddExtraLight();
+         PlaceFreeCamera(0.0f, 2.0f, 10.0f, -20.0f, 35.0f);
+     },
+     0, true},
+    // A point light of range 8 a little over the ground: its passes are limited to the window
+    // rectangle it reaches, where it lights the ground around it.
+    {"ShortRangeLight",
+     [] {
+         UseLights({"directional:12,15,10", "point:1,-4.7,3,8"});
+         PlaceFreeCamera(0.0f, 5.0f, 12.0f, 0.0f, 25.0f);
+     },
+     0, true},
 };
 
 // The option keys, each pressed once (on, or off for lighting and texturing).
@@ -132,8 +169,8 @@ protected:
     // a shadow border: next to a pixel whose reference count differs, where a wall's edge runs.
     // Without shadows nothing is counted: the reference keeps the last shadowed frame's counts,
     // the faster frames clear them, and neither is looked at.
-    void ExpectSamePicture(const std::string& what, int seenAtLeast) {
-        const bool counted = renderOptions.shadows;
+    void ExpectSamePicture(const std::string& what, int seenAtLeast, bool countsKept = true) {
+        const bool counted = renderOptions.shadows && countsKept;
         const Picture reference = Draw(true);
         const Picture fast = Draw(false);
         // Both draw the same silhouettes with the same method for the same light, so a fault
@@ -200,7 +237,7 @@ TEST_P(FastFrameTest, SamePictureAsTheLiteralSteps) {
                 GetParam().seenAtLeast != 0 ? GetParam().seenAtLeast : width_ * height_ / 100;
             ExpectSamePicture(std::string(shadows ? "shadows, " : "no shadows, ") +
                                   (key != 0 ? std::string(1, key) : "as at start"),
-                              key != 'D' && key != 'W' ? seen : 0);
+                              key != 'D' && key != 'W' ? seen : 0, !GetParam().severalLights);
             if (key != 0) {
                 PressKey(key);  // back as it was
                 Frame(0);

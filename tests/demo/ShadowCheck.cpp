@@ -10,6 +10,11 @@ namespace demotest {
 
 ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
                               const std::vector<const Mesh*>& casters, bool groundOnly) {
+    return CheckShadowOf(sceneLight, stencil, casters, groundOnly);
+}
+
+ShadowCheck CheckShadowOf(Light& light, const std::vector<std::uint8_t>& stencil,
+                          const std::vector<const Mesh*>& casters, bool groundOnly) {
     ShadowCheck check;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -34,7 +39,10 @@ ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
     for (const Mesh* mesh : casters) occluders.push_back(testsupport::MakeOccluder(*mesh));
     std::vector<const testsupport::Occluder*> pointers;
     for (const testsupport::Occluder& o : occluders) pointers.push_back(&o);
-    check.expected = testsupport::ShadowMask(check.ground, sceneLight.GetPosition(), pointers);
+    check.expected =
+        light.positional
+            ? testsupport::ShadowMaskFromPoint(check.ground, light.GetPosition(), pointers)
+            : testsupport::ShadowMask(check.ground, light.GetPosition(), pointers);
     check.agreement = testsupport::CompareMasks(stencil, check.expected, check.ground, 1);
     return check;
 }

@@ -24,6 +24,9 @@ struct ShadowCheck {
 // (the casters' own faces too) when groundOnly is false.
 ShadowCheck CheckGroundShadow(const std::vector<std::uint8_t>& stencil,
                               const std::vector<const Mesh*>& casters, bool groundOnly = true);
+// The same towards `light`: along its direction, or to its position when it is positional.
+ShadowCheck CheckShadowOf(Light& light, const std::vector<std::uint8_t>& stencil,
+                          const std::vector<const Mesh*>& casters, bool groundOnly = true);
 
 // Puts freeCamera's eye at `eye` looking at `target` (no roll).
 void LookFromTo(const Vec3& eye, const Vec3& target);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -180,6 +182,103 @@ TEST_F(ShadowRendererTest, TwoRenderersDrawTwoScenesInOneContext) {
                 const Picture& before = alone[world == &two][literal];
                 EXPECT_EQ(now.rgb, before.rgb) << "round " << round;
                 EXPECT_EQ(now.stencil, before.stencil) << "round " << round;
+            }
+        }
+    }
+}
+
+// The state a frame must give back as it found it, by name (the stencil test is left off, its
+// function and operations as they fell).
+std::vector<std::pair<std::string, float>> CallersState() {
+    std::vector<std::pair<std::string, float>> state;
+    auto add = [&](const std::string& name, const float* v, int n) {
+        for (int i = 0; i < n; ++i) state.emplace_back(name + "[" + std::to_string(i) + "]", v[i]);
+    };
+    auto integers = [&](const char* name, GLenum what, int n) {
+        GLint v[4] = {0, 0, 0, 0};
+        glGetIntegerv(what, v);
+        const float f[4] = {float(v[0]), float(v[1]), float(v[2]), float(v[3])};
+        add(name, f, n);
+    };
+    const std::pair<const char*, GLenum> enables[] = {
+        {"blend", GL_BLEND},         {"scissor", GL_SCISSOR_TEST}, {"stencil", GL_STENCIL_TEST},
+        {"cull", GL_CULL_FACE},      {"lighting", GL_LIGHTING},    {"texture", GL_TEXTURE_2D},
+        {"fog", GL_FOG},             {"depth", GL_DEPTH_TEST},     {"light0", GL_LIGHT0},
+        {"light1", GL_LIGHT1},       {"light2", GL_LIGHT2},        {"polygon offset", GL_POLYGON_OFFSET_FILL},
+        {"colour material", GL_COLOR_MATERIAL}};
+    for (const auto& [name, what] : enables) {
+        const float on = glIsEnabled(what) ? 1.0f : 0.0f;
+        add(name, &on, 1);
+    }
+    integers("depth mask", GL_DEPTH_WRITEMASK, 1);
+    integers("colour mask", GL_COLOR_WRITEMASK, 4);
+    integers("depth func", GL_DEPTH_FUNC, 1);
+    integers("blend source", GL_BLEND_SRC, 1);
+    integers("blend destination", GL_BLEND_DST, 1);
+    integers("stencil write mask", GL_STENCIL_WRITEMASK, 1);
+    integers("scissor box", GL_SCISSOR_BOX, 4);
+    integers("polygon mode", GL_POLYGON_MODE, 2);
+    integers("cull face", GL_CULL_FACE_MODE, 1);
+    integers("matrix mode", GL_MATRIX_MODE, 1);
+    GLfloat v[4];
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, v);
+    add("model ambient", v, 4);
+    glGetFloatv(GL_FOG_COLOR, v);
+    add("fog colour", v, 4);
+    for (GLenum light : {GL_LIGHT0, GL_LIGHT1}) {
+        const std::string name = light == GL_LIGHT0 ? "light 0 " : "light 1 ";
+        for (const auto& [part, what] : {std::pair<const char*, GLenum>{"ambient", GL_AMBIENT},
+                                         {"diffuse", GL_DIFFUSE},
+                                         {"specular", GL_SPECULAR}}) {
+            glGetLightfv(light, what, v);
+            add(name + part, v, 4);
+        }
+    }
+    return state;
+}
+
+// Every way of drawing a frame (one directional light, one point light, both; the literal
+// steps and the faster frames; with and without shadows) gives the caller back the state it
+// found: a depth mask left off would keep the next frame's clear from clearing depth.
+TEST_F(ShadowRendererTest, AFrameLeavesTheCallersStateAsItFoundIt) {
+    World world({Vec3(0, 0, 0), Vec3(2, -0.5f, -1)}, Vec3(0.4f, 1.0f, 0.3f));
+    Light point;
+    point.SetPosition(1.0f, 4.0f, 1.0f, true);
+    point.SetColours(Colour{0.0f, 0.0f, 0.0f, 1.0f}, Colour{0.5f, 0.4f, 0.3f, 1.0f},
+                     Colour{0.2f, 0.2f, 0.2f, 1.0f});
+    point.lightId = GL_LIGHT1;
+    point.Apply();
+    glEnable(GL_LIGHT1);
+    world.scene.AddLight(&point);
+    world.renderer.AttachContext();
+    const float eye[3] = {0, 8, 9};
+    const std::vector<std::vector<Light*>> lightSets = {{&world.light}, {&point}, {&world.light, &point}};
+    for (const std::vector<Light*>& lights : lightSets) {
+        world.renderer.SetLights(std::span<Light* const>(lights.data(), lights.size()));
+        for (bool literal : {true, false}) {
+            for (bool shadows : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << lights.size() << " lights, first "
+                                                  << (lights[0] == &point ? "point" : "directional")
+                                                  << (literal ? ", literal" : ", faster")
+                                                  << (shadows ? "" : ", no shadows"));
+                world.renderer.options.literalSteps = literal;
+                world.renderer.options.shadows = shadows;
+                world.light.lightId = GL_LIGHT0;
+                world.light.Apply();
+                glLoadIdentity();
+                world.camera.SetIdentity();
+                gluLookAt(eye[0], eye[1], eye[2], 0, -2, 0, 0, 1, 0);
+                glGetFloatv(GL_MODELVIEW_MATRIX, world.camera.matrix.Data());
+                glDepthMask(GL_TRUE);  // each case from the caller's state, whatever the last left
+                world.renderer.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                                     GL_STENCIL_BUFFER_BIT);
+                const auto before = CallersState();
+                world.renderer.DrawFrame(world.camera);
+                const auto after = CallersState();
+                ASSERT_EQ(before.size(), after.size());
+                for (std::size_t i = 0; i < before.size(); ++i) {
+                    EXPECT_EQ(before[i].second, after[i].second) << before[i].first;
+                }
             }
         }
     }

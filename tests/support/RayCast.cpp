@@ -190,6 +190,28 @@ std::vector<std::uint8_t> ShadowMask(const SurfacePoints& surface, const Vec3& t
     return mask;
 }
 
+std::vector<std::uint8_t> ShadowMaskFromPoint(const SurfacePoints& surface,
+                                              const Vec3& lightPosition,
+                                              const std::vector<const Occluder*>& occluders,
+                                              float minDistance) {
+    std::vector<std::uint8_t> mask(surface.points.size(), 0);
+    for (std::size_t i = 0; i < surface.points.size(); ++i) {
+        if (!surface.valid[i]) continue;
+        const Vec3& p = surface.points[i];
+        const Vec3 toLight(lightPosition.x - p.x, lightPosition.y - p.y, lightPosition.z - p.z);
+        const float length = std::sqrt(Dot(toLight, toLight));
+        if (!(length > minDistance)) continue;
+        for (const Occluder* o : occluders) {
+            // t counts in lengths of toLight: the segment ends at the light.
+            if (RayHits(*o, p, toLight, minDistance / length, 1.0f)) {
+                mask[i] = 1;
+                break;
+            }
+        }
+    }
+    return mask;
+}
+
 MaskAgreement CompareMasks(const std::vector<std::uint8_t>& rendered,
                            const std::vector<std::uint8_t>& expected, const SurfacePoints& surface,
                            int border) {

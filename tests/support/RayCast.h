@@ -62,6 +62,13 @@ std::vector<std::uint8_t> ShadowMask(const SurfacePoints& surface, const Vec3& t
                                      const std::vector<const Occluder*>& occluders,
                                      float minDistance = 1e-3f);
 
+// The same for a light at `lightPosition`: shadowed where the segment from the point to the
+// light meets an occluder further than minDistance from the point.
+std::vector<std::uint8_t> ShadowMaskFromPoint(const SurfacePoints& surface,
+                                              const Vec3& lightPosition,
+                                              const std::vector<const Occluder*>& occluders,
+                                              float minDistance = 1e-3f);
+
 struct MaskAgreement {
     int compared = 0;  // valid pixels away from every edge of the expected mask
     int agreeing = 0;
