@@ -118,8 +118,8 @@ void BM_ReadTextFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTextFile)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-// Real exporter files ----------------------------------------------------------------------------
-
+// Real exporter files, and two generated files shaped like the slowest real ones: a tree of many
+// small objects (150 grids of 32 faces, 1.9 MB) and one object of 2,640 faces in 1 MB.
 void ImportScene(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         Scene scene;
@@ -172,6 +172,33 @@ std::vector<fs::path> AseFiles(const fs::path& folder) {
     return files;
 }
 
+struct FileToRead {
+    std::string name;
+    std::string path;
+};
+
+void Register(const FileToRead& file) {
+    benchmark::RegisterBenchmark(("BM_File/scene/" + file.name).c_str(), ImportScene, file.path)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_File/first/" + file.name).c_str(), ImportFirstObject,
+                                 file.path)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_File/assimp/" + file.name).c_str(), ImportWithAssimp,
+                                 file.path)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+// The generated stand-ins, removed when the run ends.
+struct StandIns {
+    std::vector<std::string> paths;
+    ~StandIns() {
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    }
+};
+
 void RegisterFiles() {
     const fs::path source = SV_SOURCE_DIR;
     const std::pair<const char*, fs::path> folders[] = {
@@ -180,15 +207,25 @@ void RegisterFiles() {
     };
     for (const auto& [label, folder] : folders) {
         for (const fs::path& file : AseFiles(folder)) {
-            const std::string name = std::string(label) + "/" + file.filename().string();
-            const std::string path = file.string();
-            benchmark::RegisterBenchmark(("BM_File/scene/" + name).c_str(), ImportScene, path)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("BM_File/first/" + name).c_str(), ImportFirstObject, path)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("BM_File/assimp/" + name).c_str(), ImportWithAssimp, path)
-                ->Unit(benchmark::kMicrosecond);
+            Register({std::string(label) + "/" + file.filename().string(), file.string()});
         }
+    }
+    static StandIns standIns;
+    asegen::GridShape tree;
+    tree.columns = 4;
+    tree.rows = 4;
+    tree.objects = 150;
+    tree.materials = 8;
+    asegen::GridShape single;
+    single.columns = 44;
+    single.rows = 30;
+    for (const auto& [name, shape] :
+         {std::pair{"objects150", tree}, std::pair{"mesh1mb", single}}) {
+        const std::string path =
+            (fs::temp_directory_path() / ("sv-ase-bench-" + std::string(name) + ".ase")).string();
+        std::ofstream(path, std::ios::binary) << asegen::Generate(shape);
+        standIns.paths.push_back(path);
+        Register({std::string("generated/") + name, path});
     }
 }
 

@@ -105,8 +105,8 @@ void NoteShortList(Diagnostics* diagnostics, std::string_view block, const char*
 // Every field is read at its full width, and some exporters leave out the colon after the face
 // number. Everything after C is ignored.
 const char* ScanFace(const char* hit, const char* end, int& face, int& a, int& b, int& c) {
-    const char* stop = Scan(hit, end, kFaceLine, face, a, b, c);
-    return stop != nullptr ? stop : Scan(hit, end, kFaceLineWithoutColon, face, a, b, c);
+    const char* stop = Scan<kFaceLine>(hit, end, face, a, b, c);
+    return stop != nullptr ? stop : Scan<kFaceLineWithoutColon>(hit, end, face, a, b, c);
 }
 
 // Where the search for the next entry of a list starts: the end of this entry's match, or just
@@ -285,7 +285,7 @@ bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) 
         }
         int index = 0;
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        const char* stop = Scan(hit, End(block), kVertexLine, index, x, y, z);
+        const char* stop = Scan<kVertexLine>(hit, End(block), index, x, y, z);
         if (stop == nullptr) {
             Warn(diagnostics, block, hit, "unreadable vertex entry");
         } else if (!InRange(index, mesh.vertices.size())) {
@@ -353,8 +353,9 @@ bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
                          Range(vertexCount) + "; face ignored");
             } else {
                 const std::size_t face = static_cast<std::size_t>(index);
-                mesh.faces[face] = Face{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                                        static_cast<std::uint32_t>(c)};
+                mesh.faces[face] =
+                    Face{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                         static_cast<std::uint32_t>(c)};
                 set[face] = true;
             }
             from = NextFrom(hit, stop);
@@ -416,7 +417,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
             }
             int index = 0;
             float u = 0.0f, v = 0.0f;
-            const char* stop = Scan(hit, End(block), kTVertLine, index, u, v);
+            const char* stop = Scan<kTVertLine>(hit, End(block), index, u, v);
             if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable texture vertex entry");
             } else if (!InRange(index, textureVertices.size())) {
@@ -449,7 +450,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
         int face = 0;
         int corners[3] = {0, 0, 0};
         const char* stop =
-            Scan(hit, End(block), kTFaceLine, face, corners[0], corners[1], corners[2]);
+            Scan<kTFaceLine>(hit, End(block), face, corners[0], corners[1], corners[2]);
         from = NextFrom(hit, stop);
         if (stop == nullptr) {
             Warn(diagnostics, block, hit, "unreadable texture face entry");
@@ -457,8 +458,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
         }
         if (!InRange(face, numbering.announced)) {
             Warn(diagnostics, block, hit,
-                 "texture face " + std::to_string(face) + " outside " +
-                     Range(numbering.announced));
+                 "texture face " + std::to_string(face) + " outside " + Range(numbering.announced));
             continue;
         }
         const std::int64_t meshFace = numbering.Of(face);
@@ -504,7 +504,7 @@ std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
         int index = 0;
         const char* stop = nullptr;
         if (entries.IsFirst()) {
-            stop = Scan(hit, end, kFaceNormalLine, index, x, y, z);
+            stop = Scan<kFaceNormalLine>(hit, end, index, x, y, z);
             if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable face normal entry");
             } else if (!InRange(index, numbering.announced)) {
@@ -516,7 +516,7 @@ std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
                 given[static_cast<std::size_t>(face)] = true;
             }
         } else {
-            stop = Scan(hit, end, kVertexNormalLine, index, x, y, z);
+            stop = Scan<kVertexNormalLine>(hit, end, index, x, y, z);
             if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable vertex normal entry");
             } else if (!InRange(index, mesh.vertices.size())) {
@@ -544,8 +544,8 @@ bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics
             return false;
         }
         ReadTextureCoordinates(mesh, block, numbering, diagnostics);
-        const std::optional<std::vector<bool>> given = ReadNormals(mesh, block, numbering,
-                                                                   diagnostics);
+        const std::optional<std::vector<bool>> given =
+            ReadNormals(mesh, block, numbering, diagnostics);
         // Silhouettes need one usable normal per face, also for files that give none.
         for (std::size_t face = 0; face < mesh.faces.size(); ++face) {
             if (!given || !(*given)[face]) {
