@@ -364,15 +364,19 @@ struct FaceNumbering {
 // fail when their count is missing, unreadable, zero, negative or larger than the block could
 // hold; they then leave their arrays and count as they were. Entries whose index lies outside
 // their array are ignored, and so is a face naming a vertex outside the vertex array. Face
-// entries are read within the face list's block.
-bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
-bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
-               Diagnostics* diagnostics = nullptr);
+// entries are read within the face list's block. A vertex entry whose position is not finite
+// (nan, inf, or beyond float's range) sets nothing: notFinite marks such vertices (empty when
+// there are none, warned with the entry's line), and ReadFaces drops the faces that use them.
+bool ReadVertices(Mesh& mesh, std::string_view block, std::vector<bool>& notFinite,
+                  Diagnostics* diagnostics = nullptr);
+bool ReadFaces(Mesh& mesh, std::string_view block, const std::vector<bool>& notFinite,
+               FaceNumbering& numbering, Diagnostics* diagnostics = nullptr);
 void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumbering& numbering,
                             Diagnostics* diagnostics = nullptr);
 // Every "*MESH_FACENORMAL" and "*MESH_VERTEXNORMAL" of the normals section by the index it
-// names, in whichever order the lines come. Returns, per face, whether the block gave its face
-// normal; nothing when the block has no normals section.
+// names, in whichever order the lines come; an entry that is not finite is warned and sets
+// nothing. Returns, per face, whether the block gave its face normal; nothing when the block has
+// no normals section.
 std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
                                              const FaceNumbering& numbering,
                                              Diagnostics* diagnostics = nullptr);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -166,6 +167,17 @@ bool InRange(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
 
+bool Finite(float x, float y, float z) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
+// The three values of an entry as the file gives them, for a message.
+std::string Values(float x, float y, float z) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", x, y, z);
+    return text;
+}
+
 // Faces kept from an earlier content of the mesh may name vertices that the new, shorter vertex
 // array no longer has; they become the empty face (0, 0, 0) so that nothing out of range is drawn.
 void EmptyFacesOutside(Mesh& mesh, Diagnostics* diagnostics) {
@@ -263,19 +275,30 @@ bool CountFits(int count, std::string_view text, std::string_view entryKeyword) 
 
 // Section readers --------------------------------------------------------------------------------
 
-bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
+bool ReadVertices(Mesh& mesh, std::string_view block, std::vector<bool>& notFinite,
+                  Diagnostics* diagnostics) {
     int count = 0;
     if (!ReadCount(block, kNumVertex, kVertex, "vertex", count, diagnostics)) {
         return false;
     }
     mesh.vertices.resize(static_cast<std::size_t>(count));
     mesh.vertexCount = static_cast<std::uint32_t>(count);
+    notFinite.clear();
 
     const char* list = Find(block.data(), End(block), kVertexList);
     if (list == nullptr) {
         Warn(diagnostics, block, block.data(), "mesh block has no vertex list");
         return true;
     }
+    // Entries whose position is not finite (nan, inf, or beyond float's range) set nothing; their
+    // vertices are told of once the list is read, unless a later entry gives a finite position.
+    struct NotFinite {
+        const char* hit;
+        int index;
+        float x, y, z;
+    };
+    std::vector<NotFinite> refused;
+    std::vector<std::int32_t> refusedOf;  // per vertex, its entry in refused or -1; sized lazily
     const char* from = list + kVertexList.size();
     int found = 0;
     for (; found < count; ++found) {
@@ -292,11 +315,36 @@ bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) 
             Warn(diagnostics, block, hit,
                  "vertex " + std::to_string(index) + " outside " + Range(mesh.vertices.size()));
         } else {
-            mesh.vertices[static_cast<std::size_t>(index)].position = FromFileAxes(x, y, z);
+            const std::size_t vertex = static_cast<std::size_t>(index);
+            if (refusedOf.empty() && Finite(x, y, z)) {
+                mesh.vertices[vertex].position = FromFileAxes(x, y, z);
+            } else {
+                refusedOf.resize(mesh.vertices.size(), -1);
+                if (refusedOf[vertex] >= 0) {
+                    refused[static_cast<std::size_t>(refusedOf[vertex])].hit = nullptr;
+                    refusedOf[vertex] = -1;
+                }
+                if (Finite(x, y, z)) {
+                    mesh.vertices[vertex].position = FromFileAxes(x, y, z);
+                } else {
+                    refusedOf[vertex] = static_cast<std::int32_t>(refused.size());
+                    refused.push_back(NotFinite{hit, index, x, y, z});
+                }
+            }
         }
         from = NextFrom(hit, stop);
     }
     NoteShortList(diagnostics, block, list, "vertex", found, count);
+    for (const NotFinite& entry : refused) {
+        if (entry.hit == nullptr) {
+            continue;  // a later entry gave the vertex a finite position
+        }
+        notFinite.resize(mesh.vertices.size(), false);
+        notFinite[static_cast<std::size_t>(entry.index)] = true;
+        Warn(diagnostics, block, entry.hit,
+             "vertex " + std::to_string(entry.index) + " has a position that is not finite " +
+                 Values(entry.x, entry.y, entry.z) + "; the faces that use it are dropped");
+    }
     return true;
 }
 
@@ -307,8 +355,8 @@ std::int64_t FaceNumbering::Of(int index) const {
     return kept.empty() ? index : kept[static_cast<std::size_t>(index)];
 }
 
-bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
-               Diagnostics* diagnostics) {
+bool ReadFaces(Mesh& mesh, std::string_view block, const std::vector<bool>& notFinite,
+               FaceNumbering& numbering, Diagnostics* diagnostics) {
     int count = 0;
     if (!ReadCount(block, kNumFaces, kFace, "face", count, diagnostics)) {
         return false;
@@ -351,6 +399,10 @@ bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
                 Warn(diagnostics, block, hit,
                      "face " + std::to_string(index) + " names a vertex outside " +
                          Range(vertexCount) + "; face ignored");
+            } else if (!notFinite.empty() && (notFinite[static_cast<std::size_t>(a)] ||
+                                              notFinite[static_cast<std::size_t>(b)] ||
+                                              notFinite[static_cast<std::size_t>(c)])) {
+                // Dropped below, as the vertex's warning says: no finite corner to draw it at.
             } else {
                 const std::size_t face = static_cast<std::size_t>(index);
                 mesh.faces[face] =
@@ -511,6 +563,11 @@ std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
                 Warn(diagnostics, block, hit,
                      "face normal " + std::to_string(index) + " outside " +
                          Range(numbering.announced));
+            } else if (!Finite(x, y, z)) {
+                // The silhouette search takes the sign of its dot product with the light.
+                Warn(diagnostics, block, hit,
+                     "face normal " + std::to_string(index) + " is not finite " + Values(x, y, z) +
+                         "; the face's geometric normal is used");
             } else if (const std::int64_t face = numbering.Of(index); face >= 0) {
                 mesh.faceNormals[static_cast<std::size_t>(face)] = FromFileAxes(x, y, z);
                 given[static_cast<std::size_t>(face)] = true;
@@ -523,6 +580,10 @@ std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
                 Warn(diagnostics, block, hit,
                      "vertex normal " + std::to_string(index) + " outside " +
                          Range(mesh.vertices.size()));
+            } else if (!Finite(x, y, z)) {
+                Warn(diagnostics, block, hit,
+                     "vertex normal " + std::to_string(index) + " is not finite " +
+                         Values(x, y, z) + "; ignored");
             } else {
                 mesh.vertices[static_cast<std::size_t>(index)].normal = FromFileAxes(x, y, z);
             }
@@ -534,11 +595,12 @@ std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
 
 bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
     try {
-        if (!ReadVertices(mesh, block, diagnostics)) {
+        std::vector<bool> notFinite;
+        if (!ReadVertices(mesh, block, notFinite, diagnostics)) {
             return false;
         }
         FaceNumbering numbering;
-        const bool facesRead = ReadFaces(mesh, block, numbering, diagnostics);
+        const bool facesRead = ReadFaces(mesh, block, notFinite, numbering, diagnostics);
         EmptyFacesOutside(mesh, diagnostics);
         if (!facesRead) {
             return false;
