@@ -360,24 +360,39 @@ struct FaceNumbering {
     std::int64_t Of(int index) const;
 };
 
-// The section readers of a mesh block; all searches run inside block. ReadVertices and ReadFaces
-// fail when their count is missing, unreadable, zero, negative or larger than the block could
-// hold; they then leave their arrays and count as they were. Entries whose index lies outside
-// their array are ignored, and so is a face naming a vertex outside the vertex array. Face
-// entries are read within the face list's block. A vertex entry whose position is not finite
-// (nan, inf, or beyond float's range) sets nothing: notFinite marks such vertices (empty when
-// there are none, warned with the entry's line), and ReadFaces drops the faces that use them.
-bool ReadVertices(Mesh& mesh, std::string_view block, std::vector<bool>& notFinite,
-                  Diagnostics* diagnostics = nullptr);
-bool ReadFaces(Mesh& mesh, std::string_view block, const std::vector<bool>& notFinite,
-               FaceNumbering& numbering, Diagnostics* diagnostics = nullptr);
-void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumbering& numbering,
-                            Diagnostics* diagnostics = nullptr);
+// Where a mesh block's counts and normals section first appear: the first hit in the block of
+// "*MESH_NUMVERTEX", "*MESH_NUMFACES", "*MESH_NUMTVERTEX", "*MESH_NUMTVFACES" and
+// "*MESH_NORMALS" (null for none), all found in one pass rather than in one search each from
+// the block's start past the lists before them.
+struct MeshSections {
+    const char* numVertex = nullptr;
+    const char* numFaces = nullptr;
+    const char* numTVertex = nullptr;
+    const char* numTVFaces = nullptr;
+    const char* normals = nullptr;
+};
+MeshSections FindMeshSections(std::string_view block);
+
+// The section readers of a mesh block, with the block's sections; all searches run inside block.
+// ReadVertices and ReadFaces fail when their count is missing, unreadable, zero, negative or larger
+// than the block could hold; they then leave their arrays and count as they were. Entries whose
+// index lies outside their array are ignored, and so is a face naming a vertex outside the vertex
+// array. Face entries are read within the face list's block. A vertex entry whose position is not
+// finite (nan, inf, or beyond float's range) sets nothing: notFinite marks such vertices (empty
+// when there are none, warned with the entry's line), and ReadFaces drops the faces that use them.
+bool ReadVertices(Mesh& mesh, std::string_view block, const MeshSections& sections,
+                  std::vector<bool>& notFinite, Diagnostics* diagnostics = nullptr);
+bool ReadFaces(Mesh& mesh, std::string_view block, const MeshSections& sections,
+               const std::vector<bool>& notFinite, FaceNumbering& numbering,
+               Diagnostics* diagnostics = nullptr);
+void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const MeshSections& sections,
+                            const FaceNumbering& numbering, Diagnostics* diagnostics = nullptr);
 // Every "*MESH_FACENORMAL" and "*MESH_VERTEXNORMAL" of the normals section by the index it
 // names, in whichever order the lines come; an entry that is not finite is warned and sets
 // nothing. Returns, per face, whether the block gave its face normal; nothing when the block has
 // no normals section.
 std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
+                                             const MeshSections& sections,
                                              const FaceNumbering& numbering,
                                              Diagnostics* diagnostics = nullptr);
 

@@ -63,11 +63,11 @@ void Warn(Diagnostics* diagnostics, std::string_view text, const char* at, const
 
 std::string Range(std::size_t size) { return "0.." + std::to_string(size) + "-1"; }
 
-// A count read with "%d" right after its keyword. Fails with the reason when the keyword is
-// missing, the number unreadable or not positive, or more entries than the text could hold.
-bool ReadCount(std::string_view block, std::string_view keyword, std::string_view entryKeyword,
-               const char* what, int& count, Diagnostics* diagnostics) {
-    const char* hit = Find(block.data(), End(block), keyword);
+// A count read with "%d" right after its keyword, at hit. Fails with the reason when the keyword
+// is missing, the number unreadable or not positive, or more entries than the text could hold.
+bool ReadCount(std::string_view block, const char* hit, std::string_view keyword,
+               std::string_view entryKeyword, const char* what, int& count,
+               Diagnostics* diagnostics) {
     if (hit == nullptr) {
         Fail(diagnostics, block, block.data(),
              std::string("mesh block has no ") + what + " count (" + std::string(keyword) + ")");
@@ -275,10 +275,38 @@ bool CountFits(int count, std::string_view text, std::string_view entryKeyword) 
 
 // Section readers --------------------------------------------------------------------------------
 
-bool ReadVertices(Mesh& mesh, std::string_view block, std::vector<bool>& notFinite,
-                  Diagnostics* diagnostics) {
+MeshSections FindMeshSections(std::string_view block) {
+    constexpr std::string_view kCommon = "*MESH_N";
+    static_assert(kNumVertex.starts_with(kCommon) && kNumFaces.starts_with(kCommon) &&
+                  kNumTVertex.starts_with(kCommon) && kNumTVFaces.starts_with(kCommon) &&
+                  kNormals.starts_with(kCommon));
+    MeshSections sections;
+    const char* end = End(block);
+    int missing = 5;
+    // Every hit of one of the five is a hit of their common beginning, and those are few: the
+    // hits of each in order, as far as the last first hit.
+    for (const char* hit = Find(block.data(), end, kCommon); hit != nullptr && missing > 0;
+         hit = Find(hit + 1, end, kCommon)) {
+        const std::string_view rest(hit, static_cast<std::size_t>(end - hit));
+        const auto take = [&](const char*& first, std::string_view keyword) {
+            if (first == nullptr && rest.starts_with(keyword)) {
+                first = hit;
+                --missing;
+            }
+        };
+        take(sections.numVertex, kNumVertex);
+        take(sections.numFaces, kNumFaces);
+        take(sections.numTVertex, kNumTVertex);
+        take(sections.numTVFaces, kNumTVFaces);
+        take(sections.normals, kNormals);
+    }
+    return sections;
+}
+
+bool ReadVertices(Mesh& mesh, std::string_view block, const MeshSections& sections,
+                  std::vector<bool>& notFinite, Diagnostics* diagnostics) {
     int count = 0;
-    if (!ReadCount(block, kNumVertex, kVertex, "vertex", count, diagnostics)) {
+    if (!ReadCount(block, sections.numVertex, kNumVertex, kVertex, "vertex", count, diagnostics)) {
         return false;
     }
     mesh.vertices.resize(static_cast<std::size_t>(count));
@@ -355,10 +383,11 @@ std::int64_t FaceNumbering::Of(int index) const {
     return kept.empty() ? index : kept[static_cast<std::size_t>(index)];
 }
 
-bool ReadFaces(Mesh& mesh, std::string_view block, const std::vector<bool>& notFinite,
-               FaceNumbering& numbering, Diagnostics* diagnostics) {
+bool ReadFaces(Mesh& mesh, std::string_view block, const MeshSections& sections,
+               const std::vector<bool>& notFinite, FaceNumbering& numbering,
+               Diagnostics* diagnostics) {
     int count = 0;
-    if (!ReadCount(block, kNumFaces, kFace, "face", count, diagnostics)) {
+    if (!ReadCount(block, sections.numFaces, kNumFaces, kFace, "face", count, diagnostics)) {
         return false;
     }
     const std::size_t announced = static_cast<std::size_t>(count);
@@ -442,9 +471,9 @@ bool ReadFaces(Mesh& mesh, std::string_view block, const std::vector<bool>& notF
     return true;
 }
 
-void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumbering& numbering,
-                            Diagnostics* diagnostics) {
-    const char* countHit = Find(block.data(), End(block), kNumTVertex);
+void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const MeshSections& sections,
+                            const FaceNumbering& numbering, Diagnostics* diagnostics) {
+    const char* countHit = sections.numTVertex;
     int count = 0;
     if (countHit == nullptr || !Scan(countHit, End(block), kNumTVertexLine, count) || count < 1) {
         return;
@@ -483,7 +512,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
         }
     }
 
-    const char* faceCountHit = Find(block.data(), End(block), kNumTVFaces);
+    const char* faceCountHit = sections.numTVFaces;
     int faceCount = 0;
     if (faceCountHit == nullptr || !Scan(faceCountHit, End(block), kNumTVFacesLine, faceCount)) {
         return;
@@ -539,9 +568,10 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
 }
 
 std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
+                                             const MeshSections& sections,
                                              const FaceNumbering& numbering,
                                              Diagnostics* diagnostics) {
-    const char* section = Find(block.data(), End(block), kNormals);
+    const char* section = sections.normals;
     if (section == nullptr) {
         return std::nullopt;
     }
@@ -595,19 +625,20 @@ std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
 
 bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
     try {
+        const MeshSections sections = FindMeshSections(block);
         std::vector<bool> notFinite;
-        if (!ReadVertices(mesh, block, notFinite, diagnostics)) {
+        if (!ReadVertices(mesh, block, sections, notFinite, diagnostics)) {
             return false;
         }
         FaceNumbering numbering;
-        const bool facesRead = ReadFaces(mesh, block, notFinite, numbering, diagnostics);
+        const bool facesRead = ReadFaces(mesh, block, sections, notFinite, numbering, diagnostics);
         EmptyFacesOutside(mesh, diagnostics);
         if (!facesRead) {
             return false;
         }
-        ReadTextureCoordinates(mesh, block, numbering, diagnostics);
+        ReadTextureCoordinates(mesh, block, sections, numbering, diagnostics);
         const std::optional<std::vector<bool>> given =
-            ReadNormals(mesh, block, numbering, diagnostics);
+            ReadNormals(mesh, block, sections, numbering, diagnostics);
         // Silhouettes need one usable normal per face, also for files that give none.
         for (std::size_t face = 0; face < mesh.faces.size(); ++face) {
             if (!given || !(*given)[face]) {
