@@ -124,15 +124,12 @@ std::optional<Text> ReadTextFile(const char* fileName, Diagnostics* diagnostics)
         FailWith(diagnostics, std::string("cannot open: ") + std::strerror(errno));
         return std::nullopt;
     }
-    // A folder opens for reading on some systems, and its length is no length of a text.
+    // A folder opens for reading on some systems, and its length is no length of a text: the
+    // size is that of a regular file only.
     std::error_code status;
-    if (!std::filesystem::is_regular_file(fileName, status)) {
-        FailWith(diagnostics, "not a regular file");
-        return std::nullopt;
-    }
     const std::uintmax_t length = std::filesystem::file_size(fileName, status);
     if (status) {
-        FailWith(diagnostics, "cannot read: " + status.message());
+        FailWith(diagnostics, "not a regular file (" + status.message() + ")");
         return std::nullopt;
     }
     if (length >= std::numeric_limits<std::size_t>::max()) {
