@@ -6,7 +6,6 @@
 #include <bit>
 #include <cerrno>
 #include <cinttypes>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -93,8 +92,12 @@ void MemoryToFileOrder(const Vertex& v, float out[8]) {
     out[7] = v.texCoord[1];
 }
 
-bool Finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+// A float is not finite when all its exponent bits are set (an infinity or a NaN).
+bool FiniteBits(const Vec3& v) {
+    constexpr std::uint32_t kExponent = 0x7F800000u;
+    return ((std::bit_cast<std::uint32_t>(v.x) & kExponent) != kExponent) &
+           ((std::bit_cast<std::uint32_t>(v.y) & kExponent) != kExponent) &
+           ((std::bit_cast<std::uint32_t>(v.z) & kExponent) != kExponent);
 }
 
 void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
@@ -167,14 +170,20 @@ bool Mesh::Load(std::FILE* stream, const char* name, std::string* error) {
                                     std::uint64_t(j), worst, v));
         }
     }
-    for (Vertex& vertex : newVertices) FileToMemoryOrder(vertex);
     // A position that is not finite draws nothing and poisons every bound taken over the mesh, a
     // face normal that is not finite has no side towards the light, and a vertex normal that is
-    // not finite leaves its corners' lighting undefined: such a file is damaged.
-    for (std::size_t i = 0; i < newVertices.size(); ++i) {
+    // not finite leaves its corners' lighting undefined: such a file is damaged. The records are
+    // tested whole first, in a pass without branches; the one at fault is looked for after.
+    bool finite = true;
+    for (Vertex& vertex : newVertices) {
+        FileToMemoryOrder(vertex);
+        finite &= FiniteBits(vertex.position) & FiniteBits(vertex.normal);
+    }
+    for (const Vec3& normal : newNormals) finite &= FiniteBits(normal);
+    for (std::size_t i = 0; !finite && i < newVertices.size(); ++i) {
         const Vertex& vertex = newVertices[i];
-        const bool position = !Finite(vertex.position);
-        if (position || !Finite(vertex.normal)) {
+        const bool position = !FiniteBits(vertex.position);
+        if (position || !FiniteBits(vertex.normal)) {
             const Vec3& value = position ? vertex.position : vertex.normal;
             return Fail(error,
                         Line(name, "vertex %" PRIu64 " has a %s that is not finite (%g, %g, %g)",
@@ -182,9 +191,9 @@ bool Mesh::Load(std::FILE* stream, const char* name, std::string* error) {
                              value.z));
         }
     }
-    for (std::size_t j = 0; j < newNormals.size(); ++j) {
+    for (std::size_t j = 0; !finite && j < newNormals.size(); ++j) {
         const Vec3& normal = newNormals[j];
-        if (!Finite(normal)) {
+        if (!FiniteBits(normal)) {
             return Fail(error, Line(name, "face normal %" PRIu64 " is not finite (%g, %g, %g)",
                                     std::uint64_t(j), normal.x, normal.y, normal.z));
         }
