@@ -422,11 +422,13 @@ bool ToFloat(std::uint64_t mantissa, int exponent, bool negative, float& value) 
     // Zero, or within float's normal range (as bits, doubles of one sign order as integers do).
     constexpr std::uint64_t kFloatMin = std::bit_cast<std::uint64_t>(double{FLT_MIN});
     constexpr std::uint64_t kFloatMax = std::bit_cast<std::uint64_t>(double{FLT_MAX});
-    const bool representable = (bits == 0) | (bits - kFloatMin <= kFloatMax - kFloatMin);
+    const unsigned representable = static_cast<unsigned>(bits == 0) |
+                                   static_cast<unsigned>(bits - kFloatMin <= kFloatMax - kFloatMin);
     constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // bits float drops
     constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
     const std::uint64_t dropped = bits & kBelowFloat;
-    const bool nearMidpoint = (dropped + 3 >= kMidpoint) & (dropped <= kMidpoint + 3);
+    const unsigned nearMidpoint = static_cast<unsigned>(dropped + 3 >= kMidpoint) &
+                                  static_cast<unsigned>(dropped <= kMidpoint + 3);
     if (!representable || nearMidpoint) {
         return false;  // beyond float's normal range, or too near a midpoint to round safely
     }

@@ -92,13 +92,13 @@ void MemoryToFileOrder(const Vertex& v, float out[8]) {
     out[7] = v.texCoord[1];
 }
 
-// A float is not finite when all its exponent bits are set (an infinity or a NaN).
-bool FiniteBits(const Vec3& v) {
+// 1 when the float is finite, 0 when all its exponent bits are set (an infinity or a NaN).
+unsigned FiniteBit(float f) {
     constexpr std::uint32_t kExponent = 0x7F800000u;
-    return ((std::bit_cast<std::uint32_t>(v.x) & kExponent) != kExponent) &
-           ((std::bit_cast<std::uint32_t>(v.y) & kExponent) != kExponent) &
-           ((std::bit_cast<std::uint32_t>(v.z) & kExponent) != kExponent);
+    return static_cast<unsigned>((std::bit_cast<std::uint32_t>(f) & kExponent) != kExponent);
 }
+
+unsigned FiniteBits(const Vec3& v) { return FiniteBit(v.x) & FiniteBit(v.y) & FiniteBit(v.z); }
 
 void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
@@ -174,7 +174,7 @@ bool Mesh::Load(std::FILE* stream, const char* name, std::string* error) {
     // face normal that is not finite has no side towards the light, and a vertex normal that is
     // not finite leaves its corners' lighting undefined: such a file is damaged. The records are
     // tested whole first, in a pass without branches; the one at fault is looked for after.
-    bool finite = true;
+    unsigned finite = 1;
     for (Vertex& vertex : newVertices) {
         FileToMemoryOrder(vertex);
         finite &= FiniteBits(vertex.position) & FiniteBits(vertex.normal);
