@@ -12,12 +12,18 @@
 // header gives the tools and tests the steps behind them and the reasons for a failure.
 #pragma once
 
+#include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "mesh/Mesh.h"
@@ -59,13 +65,8 @@ private:
 // The whole file as one text: each CR LF line end becomes one LF (as text mode reads it) and a
 // NUL follows the last character. Like every search over a C string, the importers see the text
 // only up to its first NUL.
-// Large texts live in an anonymous mapping of huge pages (far fewer page faults).
-struct TextRelease {
-    std::size_t mapped = 0;  // bytes mapped, or 0 for an array from new[]
-    void operator()(char* data) const;
-};
 struct Text {
-    std::unique_ptr<char[], TextRelease> data;
+    std::unique_ptr<char[]> data;
     std::size_t size = 0;  // characters before the terminating NUL
 
     std::string_view View() const;  // up to the first NUL
@@ -83,9 +84,10 @@ const char* Find(const char* from, const char* end, std::string_view keyword);
 const char* FindEither(const char* from, const char* end, char a, char b);
 
 // A scanning pattern, split once into its steps: runs of literal characters, white space, and
-// the conversions "%d" and "%f" ("%%" is a literal '%'). Declare the patterns of hot loops as
-// static constexpr so that they are split at compile time. Precondition: text outlives the
-// pattern (a string literal) and has at most kMaxSteps steps.
+// the conversions "%d" and "%f" ("%%" is a literal '%'). Declare patterns as static constexpr so
+// that they are split at compile time; Scan<pattern> below also compiles their steps into the
+// code that applies them. Precondition: text outlives the pattern (a string literal) and has at
+// most kMaxSteps steps.
 class Pattern {
 public:
     enum class Op : unsigned char { Literal, Space, Int, Float };
@@ -122,10 +124,11 @@ public:
         }
     }
 
-    const char* Text() const { return text_; }
-    const Step* begin() const { return steps_; }
-    const Step* end() const { return steps_ + count_; }
-    std::size_t Conversions() const { return conversions_; }
+    constexpr const char* Text() const { return text_; }
+    constexpr const Step* begin() const { return steps_; }
+    constexpr const Step* end() const { return steps_ + count_; }
+    constexpr std::size_t Size() const { return count_; }
+    constexpr std::size_t Conversions() const { return conversions_; }
 
 private:
     constexpr void Add(Op op, std::size_t offset, std::size_t length) {
@@ -141,6 +144,24 @@ private:
     std::size_t count_ = 0;
     std::size_t conversions_ = 0;
 };
+
+// The steps of a pattern, each at p in [p, end): on success p moves past what it matched; on
+// failure p and the value are left alone.
+namespace scanning {
+// White space as the C locale's isspace knows it.
+inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline const char* SkipSpace(const char* p, const char* end) {
+    while (p < end && IsSpace(*p)) {
+        ++p;
+    }
+    return p;
+}
+// White space first, then a signed decimal int ("%d"); one beyond 32 bits fails.
+bool ReadInt(const char*& p, const char* end, int& value);
+// White space first, then a float ("%f"): decimal or "inf"/"nan" forms, rounded as strtof rounds
+// them; beyond float's range, infinity or zero.
+bool ReadFloat(const char*& p, const char* end, float& value);
+}  // namespace scanning
 
 // One output of a pattern: "%d" stores into an int, "%f" into a float.
 struct ScanOutput {
@@ -165,6 +186,69 @@ template <typename... Values>
 const char* Scan(const char* at, const char* end, const Pattern& pattern, Values&... values) {
     const ScanOutput outputs[] = {ScanOutput(values)...};
     return ScanOutputs(at, end, pattern, outputs, sizeof...(Values));
+}
+
+namespace scanning {
+
+template <const Pattern& P, std::size_t I>
+constexpr std::size_t OutputOfStep() {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < I; ++k) {
+        n += P.begin()[k].op == Pattern::Op::Int || P.begin()[k].op == Pattern::Op::Float;
+    }
+    return n;
+}
+
+template <const Pattern& P, std::size_t I, std::size_t... K>
+constexpr std::array<char, sizeof...(K)> LiteralOfStep(std::index_sequence<K...>) {
+    return {P.Text()[P.begin()[I].offset + K]...};
+}
+
+template <const Pattern& P, std::size_t I, typename Outputs>
+inline bool ApplyStep(const char*& p, const char* end, const Outputs& outputs) {
+    constexpr Pattern::Step step = P.begin()[I];
+    if constexpr (step.op == Pattern::Op::Space) {
+        p = SkipSpace(p, end);
+        return true;
+    } else if constexpr (step.op == Pattern::Op::Literal) {
+        static constexpr std::array<char, step.length> chars =
+            LiteralOfStep<P, I>(std::make_index_sequence<step.length>());
+        if (static_cast<std::size_t>(end - p) < chars.size() ||
+            std::memcmp(p, chars.data(), chars.size()) != 0) {
+            return false;
+        }
+        p += chars.size();
+        return true;
+    } else {
+        auto& target = std::get<OutputOfStep<P, I>()>(outputs);
+        using Target = std::remove_reference_t<decltype(target)>;
+        if constexpr (step.op == Pattern::Op::Int) {
+            static_assert(std::is_same_v<Target, int>, "%d stores into an int");
+            return ReadInt(p, end, target);
+        } else {
+            static_assert(std::is_same_v<Target, float>, "%f stores into a float");
+            return ReadFloat(p, end, target);
+        }
+    }
+}
+
+template <const Pattern& P, typename Outputs, std::size_t... I>
+inline const char* ApplySteps(const char* at, const char* end, const Outputs& outputs,
+                              std::index_sequence<I...>) {
+    const char* p = at;
+    return (ApplyStep<P, I>(p, end, outputs) && ...) ? p : nullptr;
+}
+
+}  // namespace scanning
+
+// Scan with a pattern known at compile time (a static constexpr Pattern), its steps compiled in
+// place: the same match as ScanOutputs, without looking the steps up, for the lines of long lists.
+template <const Pattern& P, typename... Values>
+const char* Scan(const char* at, const char* end, Values&... values) {
+    static_assert(P.Conversions() == sizeof...(Values), "one output per conversion");
+    assert(at <= end);
+    return scanning::ApplySteps<P>(at, end, std::tuple<Values&...>(values...),
+                                   std::make_index_sequence<P.Size()>());
 }
 
 // Counts up to kSmallCount may size an array whatever the text holds: a list may well be shorter
@@ -270,26 +354,45 @@ std::string CutObjectMessage(std::size_t number, const GeomObject& object);
 // of the face list sets are dropped, so the face indices that texture faces and face normals
 // give, which name the file's faces, go through this.
 struct FaceNumbering {
-    std::size_t announced = 0;        // the file's face count
+    std::size_t announced = 0;       // the file's face count
     std::vector<std::int32_t> kept;  // file face -> mesh face, -1 when dropped; empty: the same
     // The mesh face of file face index; -1 when it was dropped or is not below announced.
     std::int64_t Of(int index) const;
 };
 
-// The section readers of a mesh block; all searches run inside block. ReadVertices and ReadFaces
-// fail when their count is missing, unreadable, zero, negative or larger than the block could
-// hold; they then leave their arrays and count as they were. Entries whose index lies outside
-// their array are ignored, and so is a face naming a vertex outside the vertex array. Face
-// entries are read within the face list's block.
-bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics = nullptr);
-bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
+// Where a mesh block's counts and normals section first appear: the first hit in the block of
+// "*MESH_NUMVERTEX", "*MESH_NUMFACES", "*MESH_NUMTVERTEX", "*MESH_NUMTVFACES" and
+// "*MESH_NORMALS" (null for none), all found in one pass rather than in one search each from
+// the block's start past the lists before them.
+struct MeshSections {
+    const char* numVertex = nullptr;
+    const char* numFaces = nullptr;
+    const char* numTVertex = nullptr;
+    const char* numTVFaces = nullptr;
+    const char* normals = nullptr;
+};
+MeshSections FindMeshSections(std::string_view block);
+
+// The section readers of a mesh block, with the block's sections; all searches run inside block.
+// ReadVertices and ReadFaces fail when their count is missing, unreadable, zero, negative or larger
+// than the block could hold; they then leave their arrays and count as they were. Entries whose
+// index lies outside their array are ignored, and so is a face naming a vertex outside the vertex
+// array. Face entries are read within the face list's block. A vertex entry whose position is not
+// finite (nan, inf, or beyond float's range) sets nothing: notFinite marks such vertices (empty
+// when there are none, warned with the entry's line), and ReadFaces drops the faces that use them.
+bool ReadVertices(Mesh& mesh, std::string_view block, const MeshSections& sections,
+                  std::vector<bool>& notFinite, Diagnostics* diagnostics = nullptr);
+bool ReadFaces(Mesh& mesh, std::string_view block, const MeshSections& sections,
+               const std::vector<bool>& notFinite, FaceNumbering& numbering,
                Diagnostics* diagnostics = nullptr);
-void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumbering& numbering,
-                            Diagnostics* diagnostics = nullptr);
+void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const MeshSections& sections,
+                            const FaceNumbering& numbering, Diagnostics* diagnostics = nullptr);
 // Every "*MESH_FACENORMAL" and "*MESH_VERTEXNORMAL" of the normals section by the index it
-// names, in whichever order the lines come. Returns, per face, whether the block gave its face
-// normal; nothing when the block has no normals section.
+// names, in whichever order the lines come; an entry that is not finite is warned and sets
+// nothing. Returns, per face, whether the block gave its face normal; nothing when the block has
+// no normals section.
 std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
+                                             const MeshSections& sections,
                                              const FaceNumbering& numbering,
                                              Diagnostics* diagnostics = nullptr);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -62,11 +63,11 @@ void Warn(Diagnostics* diagnostics, std::string_view text, const char* at, const
 
 std::string Range(std::size_t size) { return "0.." + std::to_string(size) + "-1"; }
 
-// A count read with "%d" right after its keyword. Fails with the reason when the keyword is
-// missing, the number unreadable or not positive, or more entries than the text could hold.
-bool ReadCount(std::string_view block, std::string_view keyword, std::string_view entryKeyword,
-               const char* what, int& count, Diagnostics* diagnostics) {
-    const char* hit = Find(block.data(), End(block), keyword);
+// A count read with "%d" right after its keyword, at hit. Fails with the reason when the keyword
+// is missing, the number unreadable or not positive, or more entries than the text could hold.
+bool ReadCount(std::string_view block, const char* hit, std::string_view keyword,
+               std::string_view entryKeyword, const char* what, int& count,
+               Diagnostics* diagnostics) {
     if (hit == nullptr) {
         Fail(diagnostics, block, block.data(),
              std::string("mesh block has no ") + what + " count (" + std::string(keyword) + ")");
@@ -105,8 +106,8 @@ void NoteShortList(Diagnostics* diagnostics, std::string_view block, const char*
 // Every field is read at its full width, and some exporters leave out the colon after the face
 // number. Everything after C is ignored.
 const char* ScanFace(const char* hit, const char* end, int& face, int& a, int& b, int& c) {
-    const char* stop = Scan(hit, end, kFaceLine, face, a, b, c);
-    return stop != nullptr ? stop : Scan(hit, end, kFaceLineWithoutColon, face, a, b, c);
+    const char* stop = Scan<kFaceLine>(hit, end, face, a, b, c);
+    return stop != nullptr ? stop : Scan<kFaceLineWithoutColon>(hit, end, face, a, b, c);
 }
 
 // Where the search for the next entry of a list starts: the end of this entry's match, or just
@@ -164,6 +165,17 @@ private:
 
 bool InRange(int index, std::size_t size) {
     return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+bool Finite(float x, float y, float z) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
+// The three values of an entry as the file gives them, for a message.
+std::string Values(float x, float y, float z) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", x, y, z);
+    return text;
 }
 
 // Faces kept from an earlier content of the mesh may name vertices that the new, shorter vertex
@@ -263,19 +275,58 @@ bool CountFits(int count, std::string_view text, std::string_view entryKeyword) 
 
 // Section readers --------------------------------------------------------------------------------
 
-bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
+MeshSections FindMeshSections(std::string_view block) {
+    constexpr std::string_view kCommon = "*MESH_N";
+    static_assert(kNumVertex.starts_with(kCommon) && kNumFaces.starts_with(kCommon) &&
+                  kNumTVertex.starts_with(kCommon) && kNumTVFaces.starts_with(kCommon) &&
+                  kNormals.starts_with(kCommon));
+    MeshSections sections;
+    const char* end = End(block);
+    int missing = 5;
+    // Every hit of one of the five is a hit of their common beginning, and those are few: the
+    // hits of each in order, as far as the last first hit.
+    for (const char* hit = Find(block.data(), end, kCommon); hit != nullptr && missing > 0;
+         hit = Find(hit + 1, end, kCommon)) {
+        const std::string_view rest(hit, static_cast<std::size_t>(end - hit));
+        const auto take = [&](const char*& first, std::string_view keyword) {
+            if (first == nullptr && rest.starts_with(keyword)) {
+                first = hit;
+                --missing;
+            }
+        };
+        take(sections.numVertex, kNumVertex);
+        take(sections.numFaces, kNumFaces);
+        take(sections.numTVertex, kNumTVertex);
+        take(sections.numTVFaces, kNumTVFaces);
+        take(sections.normals, kNormals);
+    }
+    return sections;
+}
+
+bool ReadVertices(Mesh& mesh, std::string_view block, const MeshSections& sections,
+                  std::vector<bool>& notFinite, Diagnostics* diagnostics) {
     int count = 0;
-    if (!ReadCount(block, kNumVertex, kVertex, "vertex", count, diagnostics)) {
+    if (!ReadCount(block, sections.numVertex, kNumVertex, kVertex, "vertex", count, diagnostics)) {
         return false;
     }
     mesh.vertices.resize(static_cast<std::size_t>(count));
     mesh.vertexCount = static_cast<std::uint32_t>(count);
+    notFinite.clear();
 
     const char* list = Find(block.data(), End(block), kVertexList);
     if (list == nullptr) {
         Warn(diagnostics, block, block.data(), "mesh block has no vertex list");
         return true;
     }
+    // Entries whose position is not finite (nan, inf, or beyond float's range) set nothing; their
+    // vertices are told of once the list is read, unless a later entry gives a finite position.
+    struct NotFinite {
+        const char* hit;
+        int index;
+        float x, y, z;
+    };
+    std::vector<NotFinite> refused;
+    std::vector<std::int32_t> refusedOf;  // per vertex, its entry in refused or -1; sized lazily
     const char* from = list + kVertexList.size();
     int found = 0;
     for (; found < count; ++found) {
@@ -285,18 +336,43 @@ bool ReadVertices(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) 
         }
         int index = 0;
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        const char* stop = Scan(hit, End(block), kVertexLine, index, x, y, z);
+        const char* stop = Scan<kVertexLine>(hit, End(block), index, x, y, z);
         if (stop == nullptr) {
             Warn(diagnostics, block, hit, "unreadable vertex entry");
         } else if (!InRange(index, mesh.vertices.size())) {
             Warn(diagnostics, block, hit,
                  "vertex " + std::to_string(index) + " outside " + Range(mesh.vertices.size()));
         } else {
-            mesh.vertices[static_cast<std::size_t>(index)].position = FromFileAxes(x, y, z);
+            const std::size_t vertex = static_cast<std::size_t>(index);
+            if (refusedOf.empty() && Finite(x, y, z)) {
+                mesh.vertices[vertex].position = FromFileAxes(x, y, z);
+            } else {
+                refusedOf.resize(mesh.vertices.size(), -1);
+                if (refusedOf[vertex] >= 0) {
+                    refused[static_cast<std::size_t>(refusedOf[vertex])].hit = nullptr;
+                    refusedOf[vertex] = -1;
+                }
+                if (Finite(x, y, z)) {
+                    mesh.vertices[vertex].position = FromFileAxes(x, y, z);
+                } else {
+                    refusedOf[vertex] = static_cast<std::int32_t>(refused.size());
+                    refused.push_back(NotFinite{hit, index, x, y, z});
+                }
+            }
         }
         from = NextFrom(hit, stop);
     }
     NoteShortList(diagnostics, block, list, "vertex", found, count);
+    for (const NotFinite& entry : refused) {
+        if (entry.hit == nullptr) {
+            continue;  // a later entry gave the vertex a finite position
+        }
+        notFinite.resize(mesh.vertices.size(), false);
+        notFinite[static_cast<std::size_t>(entry.index)] = true;
+        Warn(diagnostics, block, entry.hit,
+             "vertex " + std::to_string(entry.index) + " has a position that is not finite " +
+                 Values(entry.x, entry.y, entry.z) + "; the faces that use it are dropped");
+    }
     return true;
 }
 
@@ -307,10 +383,11 @@ std::int64_t FaceNumbering::Of(int index) const {
     return kept.empty() ? index : kept[static_cast<std::size_t>(index)];
 }
 
-bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
+bool ReadFaces(Mesh& mesh, std::string_view block, const MeshSections& sections,
+               const std::vector<bool>& notFinite, FaceNumbering& numbering,
                Diagnostics* diagnostics) {
     int count = 0;
-    if (!ReadCount(block, kNumFaces, kFace, "face", count, diagnostics)) {
+    if (!ReadCount(block, sections.numFaces, kNumFaces, kFace, "face", count, diagnostics)) {
         return false;
     }
     const std::size_t announced = static_cast<std::size_t>(count);
@@ -351,10 +428,15 @@ bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
                 Warn(diagnostics, block, hit,
                      "face " + std::to_string(index) + " names a vertex outside " +
                          Range(vertexCount) + "; face ignored");
+            } else if (!notFinite.empty() && (notFinite[static_cast<std::size_t>(a)] ||
+                                              notFinite[static_cast<std::size_t>(b)] ||
+                                              notFinite[static_cast<std::size_t>(c)])) {
+                // Dropped below, as the vertex's warning says: no finite corner to draw it at.
             } else {
                 const std::size_t face = static_cast<std::size_t>(index);
-                mesh.faces[face] = Face{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                                        static_cast<std::uint32_t>(c)};
+                mesh.faces[face] =
+                    Face{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                         static_cast<std::uint32_t>(c)};
                 set[face] = true;
             }
             from = NextFrom(hit, stop);
@@ -389,9 +471,9 @@ bool ReadFaces(Mesh& mesh, std::string_view block, FaceNumbering& numbering,
     return true;
 }
 
-void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumbering& numbering,
-                            Diagnostics* diagnostics) {
-    const char* countHit = Find(block.data(), End(block), kNumTVertex);
+void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const MeshSections& sections,
+                            const FaceNumbering& numbering, Diagnostics* diagnostics) {
+    const char* countHit = sections.numTVertex;
     int count = 0;
     if (countHit == nullptr || !Scan(countHit, End(block), kNumTVertexLine, count) || count < 1) {
         return;
@@ -416,7 +498,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
             }
             int index = 0;
             float u = 0.0f, v = 0.0f;
-            const char* stop = Scan(hit, End(block), kTVertLine, index, u, v);
+            const char* stop = Scan<kTVertLine>(hit, End(block), index, u, v);
             if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable texture vertex entry");
             } else if (!InRange(index, textureVertices.size())) {
@@ -430,7 +512,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
         }
     }
 
-    const char* faceCountHit = Find(block.data(), End(block), kNumTVFaces);
+    const char* faceCountHit = sections.numTVFaces;
     int faceCount = 0;
     if (faceCountHit == nullptr || !Scan(faceCountHit, End(block), kNumTVFacesLine, faceCount)) {
         return;
@@ -449,7 +531,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
         int face = 0;
         int corners[3] = {0, 0, 0};
         const char* stop =
-            Scan(hit, End(block), kTFaceLine, face, corners[0], corners[1], corners[2]);
+            Scan<kTFaceLine>(hit, End(block), face, corners[0], corners[1], corners[2]);
         from = NextFrom(hit, stop);
         if (stop == nullptr) {
             Warn(diagnostics, block, hit, "unreadable texture face entry");
@@ -457,8 +539,7 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
         }
         if (!InRange(face, numbering.announced)) {
             Warn(diagnostics, block, hit,
-                 "texture face " + std::to_string(face) + " outside " +
-                     Range(numbering.announced));
+                 "texture face " + std::to_string(face) + " outside " + Range(numbering.announced));
             continue;
         }
         const std::int64_t meshFace = numbering.Of(face);
@@ -487,9 +568,10 @@ void ReadTextureCoordinates(Mesh& mesh, std::string_view block, const FaceNumber
 }
 
 std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
+                                             const MeshSections& sections,
                                              const FaceNumbering& numbering,
                                              Diagnostics* diagnostics) {
-    const char* section = Find(block.data(), End(block), kNormals);
+    const char* section = sections.normals;
     if (section == nullptr) {
         return std::nullopt;
     }
@@ -504,25 +586,34 @@ std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
         int index = 0;
         const char* stop = nullptr;
         if (entries.IsFirst()) {
-            stop = Scan(hit, end, kFaceNormalLine, index, x, y, z);
+            stop = Scan<kFaceNormalLine>(hit, end, index, x, y, z);
             if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable face normal entry");
             } else if (!InRange(index, numbering.announced)) {
                 Warn(diagnostics, block, hit,
                      "face normal " + std::to_string(index) + " outside " +
                          Range(numbering.announced));
+            } else if (!Finite(x, y, z)) {
+                // The silhouette search takes the sign of its dot product with the light.
+                Warn(diagnostics, block, hit,
+                     "face normal " + std::to_string(index) + " is not finite " + Values(x, y, z) +
+                         "; the face's geometric normal is used");
             } else if (const std::int64_t face = numbering.Of(index); face >= 0) {
                 mesh.faceNormals[static_cast<std::size_t>(face)] = FromFileAxes(x, y, z);
                 given[static_cast<std::size_t>(face)] = true;
             }
         } else {
-            stop = Scan(hit, end, kVertexNormalLine, index, x, y, z);
+            stop = Scan<kVertexNormalLine>(hit, end, index, x, y, z);
             if (stop == nullptr) {
                 Warn(diagnostics, block, hit, "unreadable vertex normal entry");
             } else if (!InRange(index, mesh.vertices.size())) {
                 Warn(diagnostics, block, hit,
                      "vertex normal " + std::to_string(index) + " outside " +
                          Range(mesh.vertices.size()));
+            } else if (!Finite(x, y, z)) {
+                Warn(diagnostics, block, hit,
+                     "vertex normal " + std::to_string(index) + " is not finite " +
+                         Values(x, y, z) + "; ignored");
             } else {
                 mesh.vertices[static_cast<std::size_t>(index)].normal = FromFileAxes(x, y, z);
             }
@@ -534,18 +625,20 @@ std::optional<std::vector<bool>> ReadNormals(Mesh& mesh, std::string_view block,
 
 bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics) {
     try {
-        if (!ReadVertices(mesh, block, diagnostics)) {
+        const MeshSections sections = FindMeshSections(block);
+        std::vector<bool> notFinite;
+        if (!ReadVertices(mesh, block, sections, notFinite, diagnostics)) {
             return false;
         }
         FaceNumbering numbering;
-        const bool facesRead = ReadFaces(mesh, block, numbering, diagnostics);
+        const bool facesRead = ReadFaces(mesh, block, sections, notFinite, numbering, diagnostics);
         EmptyFacesOutside(mesh, diagnostics);
         if (!facesRead) {
             return false;
         }
-        ReadTextureCoordinates(mesh, block, numbering, diagnostics);
-        const std::optional<std::vector<bool>> given = ReadNormals(mesh, block, numbering,
-                                                                   diagnostics);
+        ReadTextureCoordinates(mesh, block, sections, numbering, diagnostics);
+        const std::optional<std::vector<bool>> given =
+            ReadNormals(mesh, block, sections, numbering, diagnostics);
         // Silhouettes need one usable normal per face, also for files that give none.
         for (std::size_t face = 0; face < mesh.faces.size(); ++face) {
             if (!given || !(*given)[face]) {

@@ -1,12 +1,8 @@
 // Text side of the ASE importers: reading the file, the keyword search and the scanning
 // patterns. Numbers are read with std::from_chars, which ignores the process locale, so a file
 // written with a decimal point reads the same under any LC_NUMERIC.
-#include <locale.h>
-#include <stdlib.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cfloat>
@@ -14,7 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <new>
+#include <system_error>
 
 #include "builders/Ase.h"
 
@@ -72,35 +71,7 @@ int Diagnostics::LineOf(std::string_view text, const char* at) {
 
 std::string_view Text::View() const { return std::string_view(data.get(), size); }
 
-void TextRelease::operator()(char* data) const {
-    if (mapped != 0) {
-        munmap(data, mapped);
-    } else {
-        delete[] data;
-    }
-}
-
 namespace {
-
-// Room for bytes characters and a NUL. Beyond a few megabytes the page faults of a fresh buffer
-// cost more than reading the file, so large texts ask for huge pages.
-Text Allocate(std::size_t bytes) {
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    Text text;
-    if (bytes >= 2 * kHugePage) {
-        const std::size_t mapped = (bytes + 1 + kHugePage - 1) / kHugePage * kHugePage;
-        void* memory =
-            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory != MAP_FAILED) {
-            madvise(memory, mapped, MADV_HUGEPAGE);  // a hint: ordinary pages work too
-            text.data = std::unique_ptr<char[], TextRelease>(static_cast<char*>(memory),
-                                                             TextRelease{mapped});
-            return text;
-        }
-    }
-    text.data = std::unique_ptr<char[], TextRelease>(new char[bytes + 1], TextRelease{0});
-    return text;
-}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -147,29 +118,28 @@ std::optional<Text> ReadTextFile(const char* fileName, Diagnostics* diagnostics)
     if (fileName == nullptr) {
         return std::nullopt;
     }
-    // Binary mode, with the line ends joined below: text mode would do nothing here.
+    // Binary mode, with the line ends joined below, so that a file reads alike on every platform.
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "rb"));
     if (!file) {
         FailWith(diagnostics, std::string("cannot open: ") + std::strerror(errno));
         return std::nullopt;
     }
-    struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
-        FailWith(diagnostics, "not a regular file");
+    // A folder opens for reading on some systems, and its length is no length of a text: the
+    // size is that of a regular file only.
+    std::error_code status;
+    const std::uintmax_t length = std::filesystem::file_size(fileName, status);
+    if (status) {
+        FailWith(diagnostics, "not a regular file (" + status.message() + ")");
         return std::nullopt;
     }
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-        FailWith(diagnostics, std::string("cannot read: ") + std::strerror(errno));
+    if (length >= std::numeric_limits<std::size_t>::max()) {
+        FailWith(diagnostics, "too large to read (" + std::to_string(length) + " bytes)");
         return std::nullopt;
     }
-    const long length = std::ftell(file.get());
-    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        FailWith(diagnostics, std::string("cannot read: ") + std::strerror(errno));
-        return std::nullopt;
-    }
+    const std::size_t size = static_cast<std::size_t>(length);
     Text text;
     try {
-        text = Allocate(static_cast<std::size_t>(length));
+        text.data = std::make_unique_for_overwrite<char[]>(size + 1);
     } catch (const std::bad_alloc&) {
         FailWith(diagnostics, "too large to read (" + std::to_string(length) + " bytes)");
         return std::nullopt;
@@ -177,7 +147,6 @@ std::optional<Text> ReadTextFile(const char* fileName, Diagnostics* diagnostics)
     // Read in pieces that stay in cache while they are looked through for the first CR or NUL,
     // which saves a pass over the whole text.
     constexpr std::size_t kPiece = std::size_t{1} << 20;
-    const std::size_t size = static_cast<std::size_t>(length);
     char* const data = text.data.get();
     std::size_t got = 0;
     char* first = nullptr;
@@ -251,6 +220,16 @@ const char* Find(const char* from, const char* end, std::string_view keyword) {
     const char last = keyword[n - 1];
     const char* lastStart = end - n;
     const char* p = from;
+    // The entries of a list follow one another a line apart, so the next hit is most often just
+    // after the white space at from; no keyword begins with white space, so none starts in it.
+    if (!scanning::IsSpace(first)) {
+        while (p < lastStart && scanning::IsSpace(*p)) {
+            ++p;
+        }
+        if (*p == first && SameBytes(p + 1, keyword.data() + 1, n - 1)) {
+            return p;
+        }
+    }
 #if defined(__SSE2__)
     // Sixteen candidate starts at a time are tested on the keyword's first and last characters;
     // the few that pass both are compared in full. Every ASE line starts with '*', so testing the
@@ -286,6 +265,23 @@ const char* FindEither(const char* from, const char* end, char a, char b) {
 #if defined(__SSE2__)
     const __m128i as = _mm_set1_epi8(a);
     const __m128i bs = _mm_set1_epi8(b);
+    const auto either = [&](const char* at) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi8(chunk, as), _mm_cmpeq_epi8(chunk, bs));
+    };
+    // Braces are rare in a mesh block: 64 characters are looked through per test.
+    while (end - p >= 64) {
+        const __m128i m0 = either(p), m1 = either(p + 16), m2 = either(p + 32), m3 = either(p + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) != 0) {
+            const std::uint64_t mask =
+                static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m0))) |
+                static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m1))) << 16 |
+                static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m2))) << 32 |
+                static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m3))) << 48;
+            return p + __builtin_ctzll(mask);
+        }
+        p += 64;
+    }
     while (end - p >= 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int mask =
@@ -306,17 +302,8 @@ const char* FindEither(const char* from, const char* end, char a, char b) {
 
 // Scanning ---------------------------------------------------------------------------------------
 
+namespace scanning {
 namespace {
-
-// White space as the C locale's isspace knows it.
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-const char* SkipSpace(const char* p, const char* end) {
-    while (p < end && IsSpace(*p)) {
-        ++p;
-    }
-    return p;
-}
 
 // from_chars takes no '+' sign, which scanf accepts once before the digits.
 const char* SkipPlus(const char* p, const char* end) {
@@ -338,6 +325,8 @@ std::size_t ReadDigits(const char*& p, const char* end, std::uint64_t& value) {
     }
     return static_cast<std::size_t>(p - start);
 }
+
+}  // namespace
 
 bool ReadInt(const char*& p, const char* end, int& value) {
     const char* q = SkipPlus(SkipSpace(p, end), end);
@@ -362,22 +351,92 @@ bool ReadInt(const char*& p, const char* end, int& value) {
     return true;
 }
 
-// Over- and underflow as strtof rounds them (infinity, a denormal or zero), which from_chars
-// leaves to the caller. Rare, so a copy of the number and a C-locale strtof will do.
-float OutOfRangeFloat(const char* start, const char* stop) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    const std::string number(start, stop);
-    return strtof_l(number.c_str(), nullptr, cLocale);
+namespace {
+
+// The decimal number in [start, stop) is beyond float's range, too large or too small: whether it
+// is too large, from where its first significant digit stands and its exponent.
+bool AboveFloatRange(const char* start, const char* stop) {
+    const char* p = start;
+    while (p < stop && !IsDigit(*p) && *p != '.') {
+        ++p;  // the sign
+    }
+    long long order = 0;  // the value lies in [10^(order - 1), 10^order)
+    bool significant = false;
+    for (; p < stop && IsDigit(*p); ++p) {
+        significant = significant || *p != '0';
+        order += significant ? 1 : 0;
+    }
+    if (p < stop && *p == '.') {
+        for (++p; p < stop && IsDigit(*p) && !significant; ++p) {
+            significant = *p != '0';
+            order -= significant ? 0 : 1;
+        }
+        while (p < stop && IsDigit(*p)) {
+            ++p;
+        }
+    }
+    if (p < stop && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < stop && *p == '-';
+        p += (p < stop && (*p == '-' || *p == '+')) ? 1 : 0;
+        long long exponent = 0;
+        for (; p < stop && IsDigit(*p); ++p) {
+            exponent = std::min(exponent * 10 + (*p - '0'), 1'000'000'000LL);  // saturated
+        }
+        order += negative ? -exponent : exponent;
+    }
+    return order > 0;
 }
 
 bool ReadFloatSlow(const char* start, const char* end, const char*& stop, float& value) {
     const auto [last, status] = std::from_chars(start, end, value);
     if (status == std::errc::result_out_of_range) {
-        value = OutOfRangeFloat(start, last);
+        // from_chars leaves the value to the caller; strtof rounds to infinity or zero (a denormal
+        // result is in range).
+        const float magnitude =
+            AboveFloatRange(start, last) ? std::numeric_limits<float>::infinity() : 0.0f;
+        value = *start == '-' ? -magnitude : magnitude;
     } else if (status != std::errc()) {
         return false;
     }
     stop = last;
+    return true;
+}
+
+// mantissa * 10^exponent, with the sign, as the float nearest to it, or false (see below). Signs
+// and zeros, which come in no order a predictor could learn, take no branch of their own.
+bool ToFloat(std::uint64_t mantissa, int exponent, bool negative, float& value) {
+    static constexpr double kScales[] = {
+        1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+        1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+        1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+        1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+    constexpr int kUnitScale = 22;
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -kUnitScale || exponent > kUnitScale) {
+        return false;
+    }
+    // A multiplication, not a division: its latency is a fraction of a division's.
+    const double wide = static_cast<double>(mantissa) * kScales[kUnitScale + exponent];
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &wide, sizeof bits);
+    // Zero, or within float's normal range (as bits, doubles of one sign order as integers do).
+    constexpr std::uint64_t kFloatMin = std::bit_cast<std::uint64_t>(double{FLT_MIN});
+    constexpr std::uint64_t kFloatMax = std::bit_cast<std::uint64_t>(double{FLT_MAX});
+    const unsigned representable = static_cast<unsigned>(bits == 0) |
+                                   static_cast<unsigned>(bits - kFloatMin <= kFloatMax - kFloatMin);
+    constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // bits float drops
+    constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
+    const std::uint64_t dropped = bits & kBelowFloat;
+    const unsigned nearMidpoint = static_cast<unsigned>(dropped + 3 >= kMidpoint) &
+                                  static_cast<unsigned>(dropped <= kMidpoint + 3);
+    if (!representable || nearMidpoint) {
+        return false;  // beyond float's normal range, or too near a midpoint to round safely
+    }
+    std::uint32_t narrow = 0;
+    const float rounded = static_cast<float>(wide);
+    std::memcpy(&narrow, &rounded, sizeof narrow);
+    narrow |= static_cast<std::uint32_t>(negative) << 31;
+    std::memcpy(&value, &narrow, sizeof value);
     return true;
 }
 
@@ -388,42 +447,22 @@ bool ReadFloatSlow(const char* start, const char* end, const char*& stop, float&
 // the 29 bits that float drops; such values, and every other form, go to from_chars. Returns
 // false when the fast path does not apply.
 bool ReadFloatFast(const char* start, const char* end, const char*& stop, float& value) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    static constexpr double kInversePowers[] = {
-        1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
-        1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
     const char* p = start;
     const bool negative = p < end && *p == '-';
     p += negative ? 1 : 0;
-    // Leading zeros are skipped apart, so that the digit loops below are plain multiply-adds.
-    const char* integerStart = p;
-    while (p < end && *p == '0') {
-        ++p;
-    }
+    // Leading zeros count as digits: exporters write far fewer than the 19 an exact mantissa
+    // holds, and a number with more goes to from_chars.
     std::uint64_t mantissa = 0;
     std::size_t digits = ReadDigits(p, end, mantissa);
-    bool anyDigit = p > integerStart;
     int exponent = 0;
     if (p < end && *p == '.') {
-        const char* fractionStart = ++p;
-        if (mantissa == 0) {
-            while (p < end && *p == '0') {
-                ++p;
-            }
-            exponent -= static_cast<int>(std::min<std::ptrdiff_t>(p - fractionStart, 1000));
-        }
+        ++p;
         const std::size_t fractionDigits = ReadDigits(p, end, mantissa);
         digits += fractionDigits;
-        exponent -= static_cast<int>(std::min<std::size_t>(fractionDigits, 1000));
-        anyDigit = anyDigit || p > fractionStart;
+        exponent = -static_cast<int>(std::min<std::size_t>(fractionDigits, 1000));
     }
-    if (!anyDigit) {
-        return false;  // "inf", "nan", "." and the like
-    }
-    if (digits > 19) {
-        return false;  // the mantissa would not be exact (and may have wrapped)
+    if (digits == 0 || digits > 19) {
+        return false;  // "inf", "nan", "." and the like, or a mantissa that would not be exact
     }
     if (p < end && (*p == 'e' || *p == 'E')) {
         // An exponent counts only with at least one digit, else the number ends before the 'e'.
@@ -442,34 +481,14 @@ bool ReadFloatFast(const char* start, const char* end, const char*& stop, float&
             p = q;
         }
     }
-    if (mantissa == 0) {
-        value = negative ? -0.0f : 0.0f;
-        stop = p;
-        return true;
-    }
-    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
+    if (!ToFloat(mantissa, exponent, negative, value)) {
         return false;
     }
-    const double exact = static_cast<double>(mantissa);
-    // A multiplication, not a division: its latency is a fraction of a division's.
-    const double wide =
-        exponent < 0 ? exact * kInversePowers[-exponent] : exact * kPowers[exponent];
-    if (wide < FLT_MIN || wide > FLT_MAX) {
-        return false;
-    }
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &wide, sizeof bits);
-    constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // bits float drops
-    constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
-    const std::uint64_t dropped = bits & kBelowFloat;
-    if (dropped + 3 >= kMidpoint && dropped <= kMidpoint + 3) {
-        return false;  // too near a midpoint between two floats to round safely
-    }
-    const float narrow = static_cast<float>(wide);
-    value = negative ? -narrow : narrow;
     stop = p;
     return true;
 }
+
+}  // namespace
 
 bool ReadFloat(const char*& p, const char* end, float& value) {
     const char* start = SkipPlus(SkipSpace(p, end), end);
@@ -481,7 +500,7 @@ bool ReadFloat(const char*& p, const char* end, float& value) {
     return true;
 }
 
-}  // namespace
+}  // namespace scanning
 
 const char* ScanOutputs(const char* at, const char* end, const Pattern& pattern,
                         const ScanOutput* outputs, std::size_t outputCount) {
@@ -493,7 +512,7 @@ const char* ScanOutputs(const char* at, const char* end, const Pattern& pattern,
     for (const Pattern::Step& step : pattern) {
         switch (step.op) {
             case Pattern::Op::Space:
-                p = SkipSpace(p, end);
+                p = scanning::SkipSpace(p, end);
                 break;
             case Pattern::Op::Literal:
                 if (static_cast<std::size_t>(end - p) < step.length ||
@@ -504,13 +523,13 @@ const char* ScanOutputs(const char* at, const char* end, const Pattern& pattern,
                 break;
             case Pattern::Op::Int:
                 assert(output->kind == ScanOutput::Kind::Int);
-                if (!ReadInt(p, end, *static_cast<int*>((output++)->target))) {
+                if (!scanning::ReadInt(p, end, *static_cast<int*>((output++)->target))) {
                     return nullptr;
                 }
                 break;
             case Pattern::Op::Float:
                 assert(output->kind == ScanOutput::Kind::Float);
-                if (!ReadFloat(p, end, *static_cast<float*>((output++)->target))) {
+                if (!scanning::ReadFloat(p, end, *static_cast<float*>((output++)->target))) {
                     return nullptr;
                 }
                 break;
@@ -539,7 +558,8 @@ const char* OpenBlockAt(const char* hit, const char* end, std::string_view keywo
     const char* p = SkipBlanks(hit + keyword.size(), end);
     if (index != nullptr) {
         // ReadInt would skip line ends too: the index stands on the keyword's line.
-        if (p == end || !(IsDigit(*p) || *p == '-' || *p == '+') || !ReadInt(p, end, *index)) {
+        if (p == end || !(scanning::IsDigit(*p) || *p == '-' || *p == '+') ||
+            !scanning::ReadInt(p, end, *index)) {
             return nullptr;
         }
         p = SkipBlanks(p, end);
@@ -558,8 +578,7 @@ std::optional<BlockOpening> FindBlockOpening(const char* from, const char* end,
     return std::nullopt;
 }
 
-const char* FindAtLevel(const char* from, const char* end, std::string_view keyword,
-                        bool wordEnd) {
+const char* FindAtLevel(const char* from, const char* end, std::string_view keyword, bool wordEnd) {
     assert(from <= end);
     int depth = 0;
     const char* p = from;
@@ -567,8 +586,8 @@ const char* FindAtLevel(const char* from, const char* end, std::string_view keyw
         const char* brace = FindEither(p, end, '{', '}');
         const char* stretchEnd = brace != nullptr ? brace : end;
         // Keywords hold no brace, so a hit in this stretch lies wholly at the current depth.
-        for (const char* hit = depth == 0 ? Find(p, stretchEnd, keyword) : nullptr;
-             hit != nullptr; hit = Find(hit + 1, stretchEnd, keyword)) {
+        for (const char* hit = depth == 0 ? Find(p, stretchEnd, keyword) : nullptr; hit != nullptr;
+             hit = Find(hit + 1, stretchEnd, keyword)) {
             const char* after = hit + keyword.size();
             if (!wordEnd || (after < end && (*after == ' ' || *after == '\t'))) {
                 return hit;

@@ -141,10 +141,11 @@ public:
     // File format (mesh/MeshFile.cpp): little-endian counts V, F and the edge count (ignored on
     // reading), then V vertex records (position, normal, texCoord), F faces, F face normals.
     // Load reads the whole file before it changes anything: a file that cannot be opened, is
-    // shorter than its header announces, announces more than kMaxFaces faces, or has a face
-    // index not below V gives false and leaves
-    // the mesh exactly as it was; on success the arrays are replaced (colour, texture and matrix
-    // stay) and BuildTopology has run. Bytes after the face normals are ignored.
+    // shorter than its header announces, announces more than kMaxFaces faces, has a face index
+    // not below V, or a position, vertex normal or face normal that is not finite (nan, inf)
+    // gives false and leaves the mesh exactly as it was; on success the arrays are replaced
+    // (colour, texture and matrix stay) and BuildTopology has run. Bytes after the face normals
+    // are ignored.
     // Save writes the counts as they stand and the first vertexCount vertices and faceCount
     // faces and face normals; false, with no file touched, when an array is shorter than its
     // count, and false on any open or write error.

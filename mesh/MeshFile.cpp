@@ -92,6 +92,14 @@ void MemoryToFileOrder(const Vertex& v, float out[8]) {
     out[7] = v.texCoord[1];
 }
 
+// 1 when the float is finite, 0 when all its exponent bits are set (an infinity or a NaN).
+unsigned FiniteBit(float f) {
+    constexpr std::uint32_t kExponent = 0x7F800000u;
+    return static_cast<unsigned>((std::bit_cast<std::uint32_t>(f) & kExponent) != kExponent);
+}
+
+unsigned FiniteBits(const Vec3& v) { return FiniteBit(v.x) & FiniteBit(v.y) & FiniteBit(v.z); }
+
 void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 }  // namespace
@@ -157,12 +165,39 @@ bool Mesh::Load(std::FILE* stream, const char* name, std::string* error) {
         const std::uint32_t worst = std::max({face.vertex0, face.vertex1, face.vertex2});
         if (worst >= v) {
             return Fail(error, Line(name,
-                                    "face %zu refers to vertex %" PRIu32
+                                    "face %" PRIu64 " refers to vertex %" PRIu32
                                     " but there are only %" PRIu32 " vertices",
-                                    j, worst, v));
+                                    std::uint64_t(j), worst, v));
         }
     }
-    for (Vertex& vertex : newVertices) FileToMemoryOrder(vertex);
+    // A position that is not finite draws nothing and poisons every bound taken over the mesh, a
+    // face normal that is not finite has no side towards the light, and a vertex normal that is
+    // not finite leaves its corners' lighting undefined: such a file is damaged. The records are
+    // tested whole first, in a pass without branches; the one at fault is looked for after.
+    unsigned finite = 1;
+    for (Vertex& vertex : newVertices) {
+        FileToMemoryOrder(vertex);
+        finite &= FiniteBits(vertex.position) & FiniteBits(vertex.normal);
+    }
+    for (const Vec3& normal : newNormals) finite &= FiniteBits(normal);
+    for (std::size_t i = 0; !finite && i < newVertices.size(); ++i) {
+        const Vertex& vertex = newVertices[i];
+        const bool position = !FiniteBits(vertex.position);
+        if (position || !FiniteBits(vertex.normal)) {
+            const Vec3& value = position ? vertex.position : vertex.normal;
+            return Fail(error,
+                        Line(name, "vertex %" PRIu64 " has a %s that is not finite (%g, %g, %g)",
+                             std::uint64_t(i), position ? "position" : "normal", value.x, value.y,
+                             value.z));
+        }
+    }
+    for (std::size_t j = 0; !finite && j < newNormals.size(); ++j) {
+        const Vec3& normal = newNormals[j];
+        if (!FiniteBits(normal)) {
+            return Fail(error, Line(name, "face normal %" PRIu64 " is not finite (%g, %g, %g)",
+                                    std::uint64_t(j), normal.x, normal.y, normal.z));
+        }
+    }
 
     vertices = std::move(newVertices);
     faces = std::move(newFaces);
@@ -182,11 +217,12 @@ bool Mesh::Save(const char* path, std::string* error) const {
     // Checked before the file is opened, so a refused save leaves an existing file alone.
     if (vertices.size() < vertexCount || faces.size() < faceCount ||
         faceNormals.size() < faceCount) {
-        return Fail(
-            error, Line(path,
-                        "not written: counts (%" PRIu32 " vertices, %" PRIu32
-                        " faces) exceed the arrays (%zu vertices, %zu faces, %zu normals)",
-                        vertexCount, faceCount, vertices.size(), faces.size(), faceNormals.size()));
+        return Fail(error, Line(path,
+                                "not written: counts (%" PRIu32 " vertices, %" PRIu32
+                                " faces) exceed the arrays (%" PRIu64 " vertices, %" PRIu64
+                                " faces, %" PRIu64 " normals)",
+                                vertexCount, faceCount, std::uint64_t(vertices.size()),
+                                std::uint64_t(faces.size()), std::uint64_t(faceNormals.size())));
     }
     std::FILE* stream = std::fopen(path, "wb");
     if (stream == nullptr)

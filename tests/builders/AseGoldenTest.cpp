@@ -311,12 +311,19 @@ void Check(const Golden& golden, const std::string& path) {
 // 7, a text that ends inside an object is reported;
 // 8, a name names the geometric object whose *NODE_NAME holds it (before, it matched anywhere:
 //    "B" and "C" in "*GEOMOBJECT" itself, "X" in "*MESH_VERTEX");
-// 9, faces that no entry sets are dropped, with one warning.
+// 9, faces that no entry sets are dropped, with one warning;
+// 10 (issue 19), nothing that is not finite is taken: a position that is not finite sets nothing
+//    and drops the faces at its vertex, and such a normal sets nothing, each with a warning.
 // (1, 2, 4 and 5 change nothing here: no file below has a tab before a brace or after
 // *MATERIAL_REF, a sub-material or face normals listed apart from their vertex normals.)
 const Allowed kNormalsFromFaces{6, "", "vertex normal"};
 const Allowed kReferenceBehindBlock{3, "", "colour"};
 const Allowed kCutObject{7, "scene import", "error"};
+
+// Values that are not finite refused, in every section.
+const std::vector<Allowed> kNotFinite = {{10, "", "counts"},        {10, "", "vertex position"},
+                                         {10, "", "vertex normal"}, {10, "", "face"},
+                                         {10, "", "face normal"},   {10, "", "warning"}};
 
 // Faces without an entry dropped, in the sections beginning with section.
 std::vector<Allowed> Dropped(const std::string& section) {
@@ -408,6 +415,9 @@ const std::vector<Golden>& Files() {
         {"fuzz/corpus/fuzz_ase_scene/short-faces.ase", {}},
         {"fuzz/corpus/fuzz_ase_scene/tabs.ase", {}},
         {"fuzz/corpus/fuzz_ase_scene/quirks.ase", Joined(Dropped(""), {kReferenceBehindBlock})},
+        // nan, inf, -inf and 1e39 in positions and normals; dumped before mend 10.
+        {"fuzz/corpus/fuzz_ase_mesh/non-finite.ase", kNotFinite},
+        {"fuzz/corpus/fuzz_ase_scene/non-finite.ase", kNotFinite},
     };
     return files;
 }

@@ -2,6 +2,7 @@
 // hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "builders/Ase.h"
 #include "mesh/Mesh.h"
+#include "scene/Scene.h"
 #include "tests/builders/AseGenerator.h"
 #include "tests/builders/AseTestSupport.h"
 
@@ -125,7 +127,8 @@ TEST(AseParseMesh, ShortListsRunIntoLaterKeywordsWithoutTakingTheirValues) {
     // face no entry sets is dropped.
     Mesh mesh;
     ase::Diagnostics diagnostics;
-    ASSERT_TRUE(ase::ParseMeshBlock(mesh,
+    ASSERT_TRUE(ase::ParseMeshBlock(
+        mesh,
         "*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n"
         "*MESH_VERTEX_LIST {\n*MESH_VERTEX 0\t1\t1\t1\n*MESH_VERTEX 1\t2\t2\t2\n}\n"
         "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n"
@@ -179,6 +182,111 @@ TEST(AseParseMesh, IgnoresATextureVertexCountTheBlockCannotHold) {
     ASSERT_TRUE(ase::ParseMeshBlock(mesh, block, &diagnostics));
     ASSERT_EQ(diagnostics.warnings.size(), 1u);
     EXPECT_NE(diagnostics.warnings[0].find("texture vertex count"), std::string::npos);
+}
+
+// The quad (file axes) 0 (0, 0, 0), 1 (1, 0, 0), 2 (1, 1, 0), 3 (0, 1, 0) cut into face 0
+// (0, 1, 2) and face 1 (0, 2, 3), with every normal the file's +X (our +X too). The three values
+// of vertex 1's position, face 0's normal and vertex 3's only vertex normal are given.
+std::string QuadWithNormals(const std::string& position1, const std::string& faceNormal0,
+                            const std::string& vertexNormal3) {
+    const std::string x = "1.0000\t0.0000\t0.0000";
+    return "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n"
+           "*MESH_VERTEX 0\t0.0000\t0.0000\t0.0000\n*MESH_VERTEX 1\t" +
+           position1 +
+           "\n"
+           "*MESH_VERTEX 2\t1.0000\t1.0000\t0.0000\n*MESH_VERTEX 3\t0.0000\t1.0000\t0.0000\n}\n"
+           "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n*MESH_FACE 1: A: 0 B: 2 C: 3\n}\n"
+           "*MESH_NORMALS {\n*MESH_FACENORMAL 0\t" +
+           faceNormal0 +
+           "\n"
+           "*MESH_VERTEXNORMAL 0\t" +
+           x + "\n*MESH_VERTEXNORMAL 1\t" + x +
+           "\n"
+           "*MESH_VERTEXNORMAL 2\t" +
+           x + "\n*MESH_FACENORMAL 1\t" + x +
+           "\n"
+           "*MESH_VERTEXNORMAL 0\t" +
+           x + "\n*MESH_VERTEXNORMAL 2\t" + x +
+           "\n"
+           "*MESH_VERTEXNORMAL 3\t" +
+           vertexNormal3 + "\n}\n";
+}
+
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// nan, inf, -inf and a number beyond float's range in each coordinate of a position, a face
+// normal and a vertex normal, through both imports: nothing that is not finite is taken, the
+// faces at such a position are dropped, and the warning names the entry's line.
+TEST(AseNonFinite, ValuesThatAreNotFiniteAreNotTaken) {
+    enum Where { kPosition, kFaceNormal, kVertexNormal };
+    const char* const warnings[] = {"vertex 1 has a position that is not finite",
+                                    "face normal 0 is not finite", "vertex normal 3 is not finite"};
+    for (const Where where : {kPosition, kFaceNormal, kVertexNormal}) {
+        for (int coordinate = 0; coordinate < 3; ++coordinate) {
+            for (const char* value : {"nan", "inf", "-inf", "1e39"}) {
+                std::string values[3] = {"1.0000", "0.0000", "0.0000"};
+                const std::string plain = values[0] + "\t" + values[1] + "\t" + values[2];
+                values[coordinate] = value;
+                const std::string changed = values[0] + "\t" + values[1] + "\t" + values[2];
+                const std::string text =
+                    Object("Quad", QuadWithNormals(where == kPosition ? changed : plain,
+                                                   where == kFaceNormal ? changed : plain,
+                                                   where == kVertexNormal ? changed : plain));
+                const auto lineOfChange =
+                    std::count(text.begin(), text.begin() + text.find(changed), '\n');
+                const std::string line = "line " + std::to_string(1 + lineOfChange) + ": ";
+                SCOPED_TRACE(line + changed);
+                const std::string path = WriteFile("non-finite.ase", text);
+
+                Mesh mesh;
+                ase::Diagnostics diagnostics;
+                ASSERT_TRUE(ase::ImportMeshFile(mesh, "Quad", path.c_str(), &diagnostics));
+                EXPECT_TRUE(asetest::HasWarning(diagnostics, path + ": " + line + warnings[where]))
+                    << (diagnostics.warnings.empty() ? "no warning" : diagnostics.warnings[0]);
+                Scene scene;
+                ASSERT_EQ(scene.ImportASE(path.c_str()), 1);
+                for (const Mesh* imported : {&mesh, scene.meshes[0]}) {
+                    for (const Vertex& vertex : imported->vertices) {
+                        EXPECT_TRUE(Finite(vertex.position) && Finite(vertex.normal));
+                    }
+                    if (where == kPosition) {  // face 0 has no finite corner 1
+                        ASSERT_EQ(imported->faces.size(), 1u);
+                        EXPECT_EQ(imported->faces[0].vertex1, 2u);
+                        ASSERT_EQ(imported->faceNormals.size(), 1u);
+                        ExpectVec3(imported->faceNormals[0], 1.0f, 0.0f, 0.0f);
+                        continue;
+                    }
+                    ASSERT_EQ(imported->faces.size(), 2u);
+                    // The face's geometric normal (the file's +Z is our +Y), else the file's.
+                    ExpectVec3(imported->faceNormals[0], where == kFaceNormal ? 0.0f : 1.0f,
+                               where == kFaceNormal ? 1.0f : 0.0f, 0.0f);
+                    // Not given: the default (0, 1, 0), else the file's +X.
+                    ExpectVec3(imported->vertices[3].normal, where == kVertexNormal ? 0.0f : 1.0f,
+                               where == kVertexNormal ? 1.0f : 0.0f, 0.0f);
+                }
+            }
+        }
+    }
+}
+
+// The last entry of a vertex decides, also between a finite and a non-finite one.
+TEST(AseNonFinite, TheLastEntryOfAVertexDecides) {
+    const std::string finite = "1.0000\t0.0000\t0.0000";
+    const std::string nan = "nan\t0.0000\t0.0000";
+    for (const bool finiteLast : {true, false}) {
+        std::string block = QuadWithNormals(finiteLast ? nan : finite, finite, finite);
+        const std::string last = "*MESH_VERTEX 1\t" + (finiteLast ? finite : nan) + "\n";
+        block.insert(block.find("*MESH_VERTEX 2"), last);
+        block.replace(block.find("*MESH_NUMVERTEX 4"), 17, "*MESH_NUMVERTEX 5");  // five entries
+        Mesh mesh;
+        ase::Diagnostics diagnostics;
+        ASSERT_TRUE(ase::ParseMeshBlock(mesh, block, &diagnostics)) << finiteLast;
+        EXPECT_EQ(mesh.faces.size(), finiteLast ? 2u : 1u);
+        EXPECT_EQ(diagnostics.warnings.size(), finiteLast ? 0u : 2u);  // and the dropped face
+        ExpectVec3(mesh.vertices[1].position, 1.0f, 0.0f, 0.0f);
+    }
 }
 
 // Object lookup and material colours, through the whole import.
@@ -303,7 +411,8 @@ TEST_F(AseImport, NoFaceNamesAVertexOutsideTheVertexArray) {
         diagnostics_, path_ + ": line 10: face 1 names a vertex outside 0..3-1; face ignored"));
     EXPECT_TRUE(asetest::HasWarning(
         diagnostics_,
-        path_ + ": line 8: the face list sets 1 of the 3 faces announced; the other 2 are dropped"));
+        path_ +
+            ": line 8: the face list sets 1 of the 3 faces announced; the other 2 are dropped"));
 }
 
 TEST_F(AseImport, ReadsEveryFaceBeyondFourDigitIndices) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "builders/Ase.h"
 #include "tests/builders/AseTestSupport.h"
@@ -34,6 +35,9 @@ TEST(AseScan, FollowsFormattedScanning) {
         {"*K %d\t%f", "*K +7\t+.5", true, 7, 0.5f},
         {"*K %d\t%f", "*K 7\t3.", true, 7, 3.0f},
         {"*K %d\t%f", "*K 7\t1e999", true, 7, inf},  // as strtof: infinity
+        {"*K %d\t%f", "*K 7\t1e39", true, 7, inf},   // just beyond float's range
+        {"*K %d\t%f", "*K 7\t-1e39", true, 7, -inf},
+        {"*K %d\t%f", "*K 7\t-0.00001e-9999", true, 7, -0.0f},
         {"*K %d\t%f", "*K 7\t1e-50", true, 7, 0.0f},
         {"*K %d\t%f", "*k 7\t2.5", false, 0, 0},  // literals are case-sensitive
         {"*K %d\t%f", "*K x7\t2.5", false, 0, 0},
@@ -58,6 +62,7 @@ TEST(AseScan, FollowsFormattedScanning) {
                 EXPECT_TRUE(std::isnan(f));
             } else {
                 EXPECT_FLOAT_EQ(f, c.f);
+                EXPECT_EQ(std::signbit(f), std::signbit(c.f));
             }
         }
     }
@@ -88,6 +93,40 @@ TEST(AseScan, FloatsRoundExactlyAsStrtof) {
     }
 }
 
+// Patterns compiled into the code that applies them must match exactly as the interpreted ones:
+// the same end of match and the same values, also where a line matches only partly.
+constexpr ase::Pattern kIntThenFloats = "*K %d\t%f\t%f";
+constexpr ase::Pattern kLiteralsBetween = "*K %d:  A: %d%% %f";
+constexpr ase::Pattern kStartingWithSpace = " %f x%d";
+
+template <const ase::Pattern& P, typename... Values>
+void ExpectCompiledAsInterpreted(const std::string& input, Values... initial) {
+    SCOPED_TRACE(std::string(P.Text()) + " on \"" + input + "\"");
+    const char* end = input.data() + input.size();
+    std::tuple<Values...> compiled(initial...);
+    std::tuple<Values...> interpreted(initial...);
+    const char* compiledStop =
+        std::apply([&](auto&... v) { return ase::Scan<P>(input.data(), end, v...); }, compiled);
+    const char* interpretedStop =
+        std::apply([&](auto&... v) { return ase::Scan(input.data(), end, P, v...); }, interpreted);
+    EXPECT_EQ(compiledStop, interpretedStop);
+    EXPECT_EQ(compiled, interpreted);
+}
+
+TEST(AseScan, CompiledPatternsMatchAsInterpreted) {
+    for (const char* input : {"*K 7\t2.5\t-3", "*K7 2.5 -3e2 tail", "*K 7\t2.5", "*K 7\tx",
+                              "*K 99999999999\t1\t2", "*K", "*k 7\t1\t2", "*K 7\t.5\t+.25"}) {
+        ExpectCompiledAsInterpreted<kIntThenFloats>(input, -1, -1.0f, -1.0f);
+    }
+    for (const char* input :
+         {"*K 3:  A: 4% 0.5", "*K 3:A:4%.5", "*K 3 : A: 4% 1", "*K 3:  A: 4 %1", "*K 3:  A: 4%"}) {
+        ExpectCompiledAsInterpreted<kLiteralsBetween>(input, -1, -1, -1.0f);
+    }
+    for (const char* input : {"1.5 x2", "\t 1.5x 2", "1.5 y2", ""}) {
+        ExpectCompiledAsInterpreted<kStartingWithSpace>(input, -1.0f, -1);
+    }
+}
+
 TEST(AseScan, StopsAtTheEndGiven) {
     // A number running on past the given end must not be read as longer.
     const std::string input = "*K 12345";
@@ -111,6 +150,21 @@ TEST(AseFind, FindsTheFirstHitAtEveryAlignment) {
         EXPECT_EQ(ase::Find(text.data(), text.data() + expected + keyword.size() - 1, keyword),
                   nullptr)
             << offset;
+    }
+    // From white space before a line, as the next entry of a list is searched.
+    struct AfterSpace {
+        std::string text;
+        long hit;  // -1: none
+    };
+    const AfterSpace afterSpace[] = {
+        {"\n\t\t*MESH_VERTEX 1", 3},         {"  *MESH_VERTEXNORMAL", 2},  // a keyword also matches
+                                                                           // as the start of a
+                                                                           // longer one
+        {"  *MESH_VERTEZ *MESH_VERTEX", 15}, {"\t*MESH_VERTE", -1},       {"  \t ", -1},
+    };
+    for (const AfterSpace& c : afterSpace) {
+        const char* hit = ase::Find(c.text.data(), c.text.data() + c.text.size(), keyword);
+        EXPECT_EQ(hit == nullptr ? -1 : hit - c.text.data(), c.hit) << c.text;
     }
     const std::string text = "abc";
     EXPECT_EQ(ase::Find(text.data(), text.data() + 3, ""), text.data());

@@ -1,6 +1,7 @@
 // Any text as an ASE file for the single-object import: it either succeeds with a consistent
-// mesh whose indices all hold, or fails with a reason that names the file and leaves the mesh's
-// geometry as it was. The same text as a bare mesh block must leave no face out of range.
+// mesh whose indices all hold and whose faces meet nothing that is not finite, or fails with a
+// reason that names the file and leaves the mesh's geometry as it was. The same text as a bare
+// mesh block must leave no face out of range.
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,7 @@ void ImportInto(const char* objectName, const std::string& path) {
         fuzzase::Broken(kTarget, "counts disagree with the arrays");
     }
     fuzzase::CheckIndices(kTarget, mesh);
+    fuzzase::CheckFinite(kTarget, mesh);
 }
 
 }  // namespace
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Mesh mesh;
     const bool parsed = mesh.ParseASEMesh(block.c_str());
     fuzzase::CheckIndices(kTarget, mesh);
+    fuzzase::CheckFinite(kTarget, mesh);
     if (parsed && mesh.faceNormals.size() != mesh.faces.size()) {
         fuzzase::Broken(kTarget, "one face normal per face");
     }

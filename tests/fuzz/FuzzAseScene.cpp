@@ -1,5 +1,6 @@
 // Any text as an ASE file for the scene import: it adds as many meshes as it reports, none of
-// which names a vertex it does not have, any error names the file, and the scene releases them.
+// which names a vertex it does not have or has a face at a value that is not finite, any error
+// names the file, and the scene releases them.
 #include "builders/Ase.h"
 #include "scene/Scene.h"
 #include "tests/fuzz/FuzzAseSupport.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const Mesh* mesh : scene.meshes) {
         fuzzase::CheckIndices(kTarget, *mesh);
+        fuzzase::CheckFinite(kTarget, *mesh);
         if (!mesh->faces.empty() && mesh->faceNormals.size() != mesh->faces.size()) {
             fuzzase::Broken(kTarget, "one face normal per face");
         }

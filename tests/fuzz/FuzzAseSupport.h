@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,27 @@ inline void CheckIndices(const char* target, const Mesh& mesh) {
         if (edge.vertex0 >= mesh.vertices.size() || edge.vertex1 >= mesh.vertices.size() ||
             edge.face0 >= mesh.faces.size() || edge.face1 >= mesh.faces.size()) {
             Broken(target, "edge out of range");
+        }
+    }
+}
+
+// Nothing that is not finite may reach a face: its corners' positions and normals, and its own
+// normal, which the silhouette search takes the sign of.
+inline void CheckFinite(const char* target, const Mesh& mesh) {
+    const auto finite = [](const Vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    for (const Face& face : mesh.faces) {
+        for (const std::uint32_t corner : {face.vertex0, face.vertex1, face.vertex2}) {
+            if (corner < mesh.vertices.size() && (!finite(mesh.vertices[corner].position) ||
+                                                  !finite(mesh.vertices[corner].normal))) {
+                Broken(target, "a face at a vertex that is not finite");
+            }
+        }
+    }
+    for (const Vec3& normal : mesh.faceNormals) {
+        if (!finite(normal)) {
+            Broken(target, "a face normal that is not finite");
         }
     }
 }

@@ -1,5 +1,6 @@
-// Any bytes as a mesh file: Load either succeeds with a mesh whose indices all hold, or fails
-// leaving the previous mesh bit for bit as it was.
+// Any bytes as a mesh file: Load either succeeds with a mesh whose indices all hold and whose
+// positions and normals are all finite, or fails leaving the previous mesh bit for bit as it was.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             f.vertex2 >= mesh.vertexCount) {
             Broken("face index not below the vertex count");
         }
+    }
+    const auto finite = [](const Vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    for (const Vertex& v : mesh.vertices) {
+        if (!finite(v.position) || !finite(v.normal)) Broken("a vertex that is not finite");
+    }
+    for (const Vec3& n : mesh.faceNormals) {
+        if (!finite(n)) Broken("a face normal that is not finite");
     }
     for (const Edge& e : mesh.edges) {
         if (e.face0 > e.face1 || e.face1 >= mesh.faceCount || e.vertex0 >= mesh.vertexCount ||

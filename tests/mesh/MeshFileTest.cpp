@@ -191,6 +191,25 @@ TEST(MeshFileTest, BadFilesLeaveTheMeshExactlyAsItWas) {
     Bytes badFirst = good;
     badFirst[12 + 128] = 0xFF;
     cases.push_back({"first index out of range", badFirst, "face 0 refers to vertex 255"});
+    // Values that are not finite in each coordinate of a position, a vertex normal and a face
+    // normal (a number beyond float's range is written as an infinity).
+    struct Place {
+        std::size_t offset;  // of the x coordinate
+        const char* reason;
+    };
+    const Place places[] = {{12 + 32 * 2, "vertex 2 has a position that is not finite"},
+                            {12 + 32 * 1 + 12, "vertex 1 has a normal that is not finite"},
+                            {12 + 128 + 24 + 12, "face normal 1 is not finite"}};
+    const std::uint32_t notFinite[] = {0x7FC00000u, 0xFFC00001u, 0x7F800000u, 0xFF800000u};
+    for (const Place& place : places) {
+        for (std::size_t coordinate = 0; coordinate < 3; ++coordinate) {
+            for (const std::uint32_t bits : notFinite) {
+                Bytes bytes = good;
+                std::memcpy(&bytes[place.offset + 4 * coordinate], &bits, 4);
+                cases.push_back({"not finite", bytes, place.reason});
+            }
+        }
+    }
 
     Mesh before;
     before.CreateBox(Vec3(1, 2, 3), 1, 1, 1);
