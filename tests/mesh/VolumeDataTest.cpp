@@ -160,8 +160,10 @@ const CasterCase kCasters[] = {
     {"TorusLitFromAbove", RaisedTorus, Vec3(0.3f, 1, 0.2f), false, true},
     // Its outline touches itself at a few corners.
     {"Fighter", Fighter, kDemoLight, false, false},
-    {"Canopy", Canopy, kDemoLight, true, false},
-    {"MirroredTurnedCanopy", MirroredCanopy, kDemoLight, true, false},
+    // Lit low enough that its slopes fold away from the light: walls of two faces there run
+    // the same way and add up.
+    {"Canopy", Canopy, Vec3(12, 8, 6), true, false},
+    {"MirroredTurnedCanopy", MirroredCanopy, Vec3(12, 8, 6), true, false},
 };
 
 // The world plane y = height in the mesh's frame.
