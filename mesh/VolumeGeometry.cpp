@@ -283,6 +283,7 @@ void AddDepthFailVolume(const std::vector<Vertex>& vertices, std::span<const Edg
     } else {
         const PastThePlane far{light, end.plane, kUnbounded};
         AddWallQuads(vertices, walls, AtTheCorner{}, far, out);
+        before = out.triangles.size();  // the quads are counted as quads, not as fans
         AddFans(vertices, walls, loopEnds, far, false, out);
         out.darkCapTriangles += out.triangles.size() - before;
     }
