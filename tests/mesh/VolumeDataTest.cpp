@@ -337,9 +337,11 @@ protected:
         volume::VolumeArrays out;
         const WallEnd end = EndOf(b);
         if (b == Build::FailToInfinity || b == Build::FailToFloor) {
-            const std::span<const Face> cap = GetParam().open ? faces_.caps : silhouette_.lightCap;
-            volume::AddDepthFailVolume(mesh_.vertices, Walls(b), LoopEnds(b), cap, light_, end,
-                                       out);
+            const bool open = GetParam().open;
+            const std::span<const Face> cap = open ? faces_.caps : silhouette_.lightCap;
+            const std::span<const Face> dark = open ? faces_.farCaps : silhouette_.darkCap;
+            volume::AddDepthFailVolume(mesh_.vertices, Walls(b), LoopEnds(b), cap, dark, light_,
+                                       end, out);
             return out;
         }
         volume::Gap gaps[2];
