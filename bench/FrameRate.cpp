@@ -1,6 +1,7 @@
 // demo-fps: frames per second of the demonstration through its real start-up (no settings
 // dialog) under the SDL video driver that is set, for side-by-side runs with another engine.
 // Prints one line: frames=N seconds=S fps=F mode=shadows-on|shadows-off passes=auto|1|2 method=M
+// and the size, casters and lights it ran with.
 #include <GL/gl.h>
 
 #include <cctype>
@@ -16,6 +17,7 @@
 #include "demo/Composition.h"
 #include "demo/FrameRendering.h"
 #include "demo/GLWindow.h"
+#include "demo/Lights.h"
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
 #include "demo/Startup.h"
@@ -28,10 +30,13 @@ void PrintUsage(std::FILE* out) {
         "usage: demo-fps --shadows on|off [--frames N] [--warmup N] [--passes auto|1|2]\n"
         "                [--method auto|pass|fail] [--camera X,Y,Z,YAW,PITCH]\n"
         "                [--size WxH] [--turn] [--reference] [--casters N] [--model FILE]\n"
+        "                [--light KIND:...]...\n"
         "--camera as shadow-capture takes it (0,2,10,0,0 is the start view); --turn sets\n"
         "the light turning (the S key); --reference draws by the literal steps; --casters\n"
         "adds N - 1 more fighters in a row, 5 units apart along x; --model shows FILE in\n"
-        "the fighter's place, as shadow-volumes --model does\n",
+        "the fighter's place, as shadow-volumes --model does; --light, repeatable, in\n"
+        "order (at most 8), replaces the composed light as shadow-capture --light does:\n"
+        "directional:X,Y,Z, point:X,Y,Z[,RANGE] or spot:X,Y,Z,DX,DY,DZ,CUTOFF\n",
         out);
 }
 
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
     bool turn = false;
     bool reference = false;
     int casters = 1;
+    std::vector<LightSpec> lights;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -116,7 +122,8 @@ int main(int argc, char** argv) {
         }
         if (option != "--shadows" && option != "--frames" && option != "--warmup" &&
             option != "--passes" && option != "--method" && option != "--camera" &&
-            option != "--size" && option != "--casters" && option != "--model") {
+            option != "--size" && option != "--casters" && option != "--model" &&
+            option != "--light") {
             return Refuse("unknown option \"" + option + "\"");
         }
         if (i + 1 >= argc) return Refuse(option + ": a value is missing");
@@ -164,6 +171,14 @@ int main(int argc, char** argv) {
             if (!ParseCount(value, 1, 1024, casters)) {
                 return Refuse(refused + "a whole number of 1 to 1024");
             }
+        } else if (option == "--light") {
+            LightSpec spec;
+            std::string reason;
+            if (!ParseLightSpec(value, spec, reason)) return Refuse("--light: " + reason);
+            if (lights.size() == std::size_t(kMaxSceneLights)) {
+                return Refuse("--light: at most " + std::to_string(kMaxSceneLights) + " lights");
+            }
+            lights.push_back(spec);
         } else {
             if (value[0] == '\0') return Refuse("--model: the file name is empty");
             modelPath = value;
@@ -190,6 +205,7 @@ int main(int argc, char** argv) {
     renderOptions.animateLight = turn;
     referenceFrames = reference;
     AddFighterRow(casters - 1);
+    if (!lights.empty()) UseLights(lights);
     if (passes == 1 && !shadowRenderer.ContextCapabilities().separateStencil) {
         std::fprintf(stderr, "demo-fps: the driver has no separate stencil operations\n");
         mainWindow.Destroy();
@@ -218,14 +234,15 @@ int main(int argc, char** argv) {
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf(
         "frames=%d seconds=%.4f fps=%.2f mode=shadows-%s%s passes=%s method=%s size=%dx%d "
-        "casters=%zu%s%s%s\n",
+        "casters=%zu lights=%zu%s%s%s\n",
         frames, seconds, frames / seconds, renderOptions.shadows ? "on" : "off",
         turn ? "-turn" : "",
         shadowRenderer.options.passes == render::StencilPasses::One   ? "1"
         : shadowRenderer.options.passes == render::StencilPasses::Two ? "2"
                                                                       : "auto",
         render::CountingMethodName(shadowRenderer.options.method), mainWindow.width,
-        mainWindow.height, shadowRenderer.Casters().size(), reference ? " reference" : "",
+        mainWindow.height, shadowRenderer.Casters().size(), shadowRenderer.Lights().size(),
+        reference ? " reference" : "",
         modelPath.empty() ? "" : " model=", modelPath.c_str());
     mainWindow.Destroy();
     return renderOptions.shadows == shadows ? 0 : 1;

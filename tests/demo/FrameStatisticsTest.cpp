@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "demo/Composition.h"
 #include "demo/FrameRendering.h"
 #include "demo/FrameStatistics.h"
+#include "demo/Lights.h"
 #include "demo/MainLoop.h"
 #include "demo/Overlay.h"
 #include "demo/RenderOptions.h"
@@ -114,6 +116,51 @@ TEST_F(FrameStatisticsTest, CountsAreTheCastersSilhouetteEdgesAndCapsFoundOnTheC
         EXPECT_GT(silhouette, 100ul);
         EXPECT_EQ(std::string(s.frame), "-") << "no frame rate measured yet";
     }
+}
+
+// Two directional lights: the line names the light the views show and gives each light's
+// casters by method and walls, each light's walls its own casters' outline edges.
+TEST_F(FrameStatisticsTest, SeveralLightsGiveTheirFiguresEach) {
+    const Vec3 towards[2] = {Vec3(12.0f, 15.0f, 10.0f), Vec3(-5.0f, 10.0f, 4.0f)};
+    std::vector<LightSpec> specs(2);
+    for (int k = 0; k < 2; ++k) {
+        specs[k].at[0] = towards[k].x;
+        specs[k].at[1] = towards[k].y;
+        specs[k].at[2] = towards[k].z;
+    }
+    UseLights(specs);
+    Press('V');
+    Press('N');  // the second light's views
+    Frame();
+    ComposeStatisticsLine();
+    int view = 0, viewed = -1, index[2] = {-1, -1}, pass[2], fail[2];
+    unsigned long walls[2], caps = 0;
+    char method[16] = "", frame[32] = "";
+    ASSERT_EQ(std::sscanf(statisticsLine,
+                          "VIEW:%d(LIGHT %d) METHOD:%15[A-Z] PASS/FAIL/WALLS %d:%d/%d/%lu "
+                          "%d:%d/%d/%lu CAPS:%lu FRAME:%31s",
+                          &view, &viewed, method, &index[0], &pass[0], &fail[0], &walls[0],
+                          &index[1], &pass[1], &fail[1], &walls[1], &caps, frame),
+              13)
+        << statisticsLine;
+    EXPECT_EQ(viewed, 1);
+    EXPECT_EQ(std::string(method), "AUTO");
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(index[k], k);
+        EXPECT_EQ(pass[k], 2);
+        EXPECT_EQ(fail[k], 0);
+        const float length = std::sqrt(towards[k].x * towards[k].x + towards[k].y * towards[k].y +
+                                       towards[k].z * towards[k].z);
+        const Vec3 travel(-towards[k].x / length, -towards[k].y / length, -towards[k].z / length);
+        unsigned long silhouette = 0;
+        for (const Mesh* mesh : {&fighterMesh, &boxMesh}) {
+            silhouette += demotest::SilhouetteByDefinition(*mesh, travel).size();
+        }
+        EXPECT_EQ(walls[k], silhouette);
+    }
+    EXPECT_NE(walls[0], walls[1]);
+    EXPECT_EQ(caps, 0ul);
 }
 
 std::uint32_t now = 0;
