@@ -12,6 +12,7 @@
 #include "mesh/Mesh.h"
 #include "tests/builders/AseGenerator.h"
 #include "tests/builders/AseTestSupport.h"
+#include "tests/support/Portable.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ TEST(AseParseMesh, ShortListsRunIntoLaterKeywordsWithoutTakingTheirValues) {
     // face no entry sets is dropped.
     Mesh mesh;
     ase::Diagnostics diagnostics;
-    ASSERT_TRUE(ase::ParseMeshBlock(mesh,
+    ASSERT_TRUE(ase::ParseMeshBlock(
+        mesh,
         "*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n"
         "*MESH_VERTEX_LIST {\n*MESH_VERTEX 0\t1\t1\t1\n*MESH_VERTEX 1\t2\t2\t2\n}\n"
         "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n"
@@ -303,7 +305,8 @@ TEST_F(AseImport, NoFaceNamesAVertexOutsideTheVertexArray) {
         diagnostics_, path_ + ": line 10: face 1 names a vertex outside 0..3-1; face ignored"));
     EXPECT_TRUE(asetest::HasWarning(
         diagnostics_,
-        path_ + ": line 8: the face list sets 1 of the 3 faces announced; the other 2 are dropped"));
+        path_ +
+            ": line 8: the face list sets 1 of the 3 faces announced; the other 2 are dropped"));
 }
 
 TEST_F(AseImport, ReadsEveryFaceBeyondFourDigitIndices) {
@@ -334,14 +337,15 @@ TEST_F(AseImport, ReadsNumbersAlikeUnderAnyLocale) {
                                                    "*MESH_VERTEX 0\t1.5\t-2.25\t3.125\n}\n");
     const std::string command =
         "localedef -c -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(command.c_str()) == -1 || setenv("LOCPATH", folder.c_str(), 1) != 0 ||
-        std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    const bool made = std::system(command.c_str()) != -1;
+    testsupport::SetEnv("LOCPATH", folder.c_str());
+    if (!made || std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma could be made";
     }
     const bool imported = Import("Box", text);
     const bool comma = std::localeconv()->decimal_point[0] == ',';
     std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
+    testsupport::UnsetEnv("LOCPATH");
     ASSERT_TRUE(comma);
     ASSERT_TRUE(imported);
     ExpectVec3(mesh_.vertices[0].position, 1.5f, 3.125f, 2.25f);
