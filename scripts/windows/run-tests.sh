@@ -4,6 +4,7 @@
 # build's programs: those of build/ when it has them, else a build of just those programs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 xvfb=
@@ -29,11 +30,18 @@ wineserver -k 2>/dev/null || true
 wineserver -p
 (cd "$build" && "$here/wine-run.sh" bin/platform_tests.exe --gtest_filter='SystemFontGL.*') \
   >/dev/null 2>&1 </dev/null || true
+# The first GL window shown after the server starts, on an X server without a window manager,
+# dies of an X error (BadWindow on unmapping) under Wine; every later one runs. A throwaway run
+# of the desktop script takes that first window.
+(cd "$build" && SV_WINDOWS_PROGRAM=$build/bin/shadow-volumes.exe timeout -k 5 25 \
+  bash "$root/tests/demo/e2e/window.sh" escape "$here/launch-program.sh" \
+  "$(dirname "$build")/host/wm-close") >/dev/null 2>&1 </dev/null || true
 
 # Left out under Wine, each for a reason of the system rather than of the program:
-#   PlatformTest.CursorPosition...  how SDL's offscreen driver moves a cursor it cannot warp
-#   PlatformTest.MinimiseAndRestore... the offscreen driver's window events; the Windows driver
-#                                  here minimises no window without a window manager
+#   PlatformTest.CursorPosition...  the case of a driver that cannot warp the cursor (SDL's
+#                                  offscreen driver); the Windows driver warps it
+#   PlatformTest.MinimiseAndRestore... counts only the window events the test pushes; the
+#                                  Windows driver adds its own for a window really shown
 #   SystemFont.NoFontFails...      empties fontconfig's configuration, which Windows has not
 #   AseReadTextFile.GivesTheReasonWhenThereIsNoText  Windows opens no folder, so the ASE reader
 #                                  says "Permission denied" there, not "not a regular file"
@@ -44,7 +52,6 @@ skip='^(PlatformTest\.CursorPositionFollowsMotionWhereItCannotBeWarped'
 skip+='|PlatformTest\.MinimiseAndRestoreGiveSizeAndActivation|SystemFont\.NoFontFailsWithAMessage'
 skip+='|AseReadTextFile\.GivesTheReasonWhenThereIsNoText|e2e_window_pause)$'
 
-root=$(cd "$here/../.." && pwd)
 linux=$root/build
 if [ ! -x "$linux/bin/shadow-capture" ] || [ ! -x "$linux/bin/meshtool" ]; then
   linux=$(dirname "$build")/linux-reference
