@@ -85,8 +85,8 @@ std::uint64_t AddressSpaceNow() {
 #endif
 
 #ifdef _WIN32
-// The job object ends us with the caller from the start; a caller that is gone already (or that
-// is not the one named) gets no read.
+// The job object ends us with the caller: we were put in it before we ran. A caller found gone
+// all the same gets no read.
 bool ParentAlive(unsigned long parent) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(parent));
     if (process == nullptr) return false;

@@ -130,7 +130,8 @@ TEST(BadModelTest, ReadersThatFailAreStoppedAndNamed) {
 }
 
 TEST(BadModelTest, AReplyTooLargeToHoldStopsTheReader) {
-    // The limit lets the announced 190 GB through, but this process cannot take room for them.
+    // The limit lets the announced 190 GB through, but this process cannot take room for them
+    // (BigAllocationsFail.cpp).
     import::ReadOptions options;
     options.readerPath = SV_FAKE_READER;
     options.seconds = 5.0;
