@@ -11,9 +11,12 @@
 #ifndef APIENTRY
 #define APIENTRY WINAPI
 #endif
+// The space is part of the definition this one must equal.
+// clang-format off
 #ifndef DECLSPEC_IMPORT
 #define DECLSPEC_IMPORT __declspec (dllimport)
 #endif
+// clang-format on
 #ifndef WINGDIAPI
 #define WINGDIAPI DECLSPEC_IMPORT
 #endif
