@@ -26,6 +26,9 @@ void PrepareVideoDriver() {
     if (OffscreenRequested()) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "windows", SDL_HINT_OVERRIDE);
     }
+    // In relative mode SDL for Windows pins the cursor to the window's middle, which lies where
+    // the window does; the cursor must stay where SetCursorPos puts it, as elsewhere.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_CENTER, "0");
 #endif
 }
 

@@ -11,7 +11,8 @@ void SetEnvironmentDefault(const char* name, const char* value);
 bool OffscreenRequested();
 
 // Call before SDL's video starts. On Windows SDL's offscreen driver has no OpenGL (it needs an
-// EGL library), so an offscreen request runs on hidden windows of the Windows driver instead.
+// EGL library), so an offscreen request runs on hidden windows of the Windows driver instead;
+// and relative mouse mode leaves the cursor where it is put.
 void PrepareVideoDriver();
 
 }  // namespace platform

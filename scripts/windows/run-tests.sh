@@ -49,21 +49,13 @@ wineserver -p
 #                                  the GL list, as under GLX; Windows drivers (and Wine) list it
 #   SettingsDialogTest.OkOpensTheWindowWithTheChosenSize  needs a display of one mode; Wine
 #                                  offers the usual modes, so 800 x 600 fullscreen is not refused
-#   ControlsTest.HeldKeysAndTheMouse..., ControlsTest.ArrowsMove...  push mouse motion in
-#                                  relative mode; there the Windows driver's own relative mode
-#                                  gives other motion (not looked into further)
-#   ControlsTest.MouseLookOffHandsTheCursorBackAndOnCentresIt  reads back the real pointer, which
-#                                  Wine once left 10 rows off the warped-to centre in three runs
 # and one left out until it is mended:
 #   e2e_window_pause               under Wine, once the extensions window is shown, neither
 #                                  clicks nor keys reach the program's windows again
 skip='^(PlatformTest\.CursorPositionFollowsMotionWhereItCannotBeWarped'
 skip+='|PlatformTest\.MinimiseAndRestoreGiveSizeAndActivation|SystemFont\.NoFontFailsWithAMessage'
 skip+='|AseReadTextFile\.GivesTheReasonWhenThereIsNoText|ExtensionStringTest\.ReadsTheDriversList'
-skip+='|SettingsDialogTest\.OkOpensTheWindowWithTheChosenSize'
-skip+='|ControlsTest\.HeldKeysAndTheMouseMoveByTheirRatesInTheirDirections'
-skip+='|ControlsTest\.ArrowsMoveTheActiveCameraWhileTheMouseTurnsTheFreeOne'
-skip+='|ControlsTest\.MouseLookOffHandsTheCursorBackAndOnCentresIt|e2e_window_pause)$'
+skip+='|SettingsDialogTest\.OkOpensTheWindowWithTheChosenSize|e2e_window_pause)$'
 
 linux=$root/build
 if [ ! -x "$linux/bin/shadow-capture" ] || [ ! -x "$linux/bin/meshtool" ]; then
