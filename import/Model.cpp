@@ -79,11 +79,15 @@ std::vector<Vec3> Normals(std::vector<Vertex>& vertices, const std::vector<Face>
 // for a pipe, keep the reader waiting.
 bool Openable(const char* path, std::string& reason) {
     std::FILE* file = std::fopen(path, "rb");
+    struct stat info;
     if (file == nullptr) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
+        const int error = errno;
+        // Windows does not open folders at all.
+        const bool folder = stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+        reason =
+            folder ? "not a regular file" : std::string("cannot open: ") + std::strerror(error);
         return false;
     }
-    struct stat info;
     const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
     std::fclose(file);
     if (!regular) reason = "not a regular file";

@@ -1,10 +1,17 @@
-// sv-model-reader PATH MEMORY_BYTES SECONDS: reads one model with Assimp and writes the reply
-// (import/Reply.h) to stdout, then ends. Started by import::ReadModel; whatever Assimp does in
-// here ends at most this process.
+// sv-model-reader PATH MEMORY_BYTES SECONDS PARENT_ID: reads one model with Assimp and writes
+// the reply (import/Reply.h) to stdout, then ends. Started by import::ReadModel; whatever Assimp
+// does in here ends at most this process. On Windows the caller's job object holds the memory
+// limit and ends this process with the caller; elsewhere the process does both itself.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
@@ -27,10 +34,12 @@
 
 namespace {
 
+#ifndef _WIN32
 void Limit(int resource, rlim_t value) {
     const rlimit bound{value, value};
     setrlimit(resource, &bound);
 }
+#endif
 
 bool WriteAll(int fd, const void* data, std::size_t bytes) {
     const char* from = static_cast<const char*>(data);
@@ -63,7 +72,7 @@ bool Reply(const char* path, std::uint64_t memory) {
     }
 }
 
-#ifndef SV_ADDRESS_SANITIZER
+#if !defined(SV_ADDRESS_SANITIZER) && !defined(_WIN32)
 std::uint64_t AddressSpaceNow() {
     std::FILE* file = std::fopen("/proc/self/statm", "r");
     unsigned long long pages = 0;
@@ -75,20 +84,44 @@ std::uint64_t AddressSpaceNow() {
 }
 #endif
 
+#ifdef _WIN32
+// The job object ends us with the caller: we were put in it before we ran. A caller found gone
+// all the same gets no read.
+bool ParentAlive(unsigned long parent) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(parent));
+    if (process == nullptr) return false;
+    const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
+}
+#else
+// Ends us with the thread that started us. The caller may have died before this took hold, and
+// then no signal comes: our parent is no longer the one named.
+bool ParentAlive(unsigned long parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return static_cast<unsigned long>(getppid()) == parent;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != import::kReaderArguments) {
         std::fprintf(stderr,
-                     "usage: sv-model-reader PATH MEMORY_BYTES SECONDS (started by the "
+                     "usage: sv-model-reader PATH MEMORY_BYTES SECONDS PARENT_ID (started by the "
                      "model import, not by hand)\n");
         return 2;
     }
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // ends with the thread that started it
     const char* path = argv[1];
     const std::uint64_t memory = std::strtoull(argv[2], nullptr, 10);
     const double seconds = std::strtod(argv[3], nullptr);
+    if (!ParentAlive(std::strtoul(argv[4], nullptr, 10))) _exit(import::kParentGone);
 
+#ifdef _WIN32
+    _setmode(1, _O_BINARY);                                        // the reply is bytes, not text
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);  // a crash shows no dialog
+    (void)seconds;
+#else
     Limit(RLIMIT_CORE, 0);  // a crash leaves no core file behind
     // A backstop for when the caller is gone: it stops us at its own wall-clock limit.
     Limit(RLIMIT_CPU, static_cast<rlim_t>(std::ceil(seconds > 0 ? seconds : 0)) + 2);
@@ -96,6 +129,7 @@ int main(int argc, char** argv) {
     // AddressSanitizer reserves terabytes of address space up front; there the caller's watch
     // on resident memory is the only bound.
     Limit(RLIMIT_AS, static_cast<rlim_t>(AddressSpaceNow() + memory));
+#endif
 #endif
 
     _exit(Reply(path, memory) ? 0 : 3);

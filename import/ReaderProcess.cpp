@@ -13,11 +13,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "import/Reply.h"
@@ -86,6 +88,23 @@ void Stop(pid_t pid) {
     }
 }
 
+// Stops and reaps the reader unless it has been reaped: whatever leaves RunReader early, an
+// exception among them, leaves no zombie behind.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    ~Child() {
+        if (pid_ > 0) Stop(pid_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    pid_t Get() const { return pid_; }
+    void Reaped() { pid_ = -1; }
+
+private:
+    pid_t pid_;
+};
+
 // The caller's environment, with glibc's allocator asked to back large blocks by transparent
 // huge pages: the reader builds a model in a fresh heap, and faulting that heap in 4 KiB pages
 // was a third of its time for a 200,000-triangle OBJ.
@@ -106,11 +125,16 @@ std::vector<std::string> ReaderEnvironment() {
 
 pid_t Spawn(const std::string& program, const char* path, const ReadOptions& options, int replyFd,
             std::string& reason) {
-    char memory[32], seconds[32];
+    char memory[32], seconds[32], parent[32];
     std::snprintf(memory, sizeof memory, "%" PRIu64, options.memoryBytes);
     std::snprintf(seconds, sizeof seconds, "%.3f", options.seconds);
-    char* argv[kReaderArguments + 1] = {const_cast<char*>(program.c_str()), const_cast<char*>(path),
-                                        memory, seconds, nullptr};
+    std::snprintf(parent, sizeof parent, "%d", static_cast<int>(getpid()));
+    char* argv[kReaderArguments + 1] = {const_cast<char*>(program.c_str()),
+                                        const_cast<char*>(path),
+                                        memory,
+                                        seconds,
+                                        parent,
+                                        nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -145,6 +169,12 @@ pid_t Spawn(const std::string& program, const char* path, const ReadOptions& opt
 
 }  // namespace
 
+std::string SlowReadNotice(const char* path, double seconds) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    return std::string(path) + ": reading the model (this may take up to " + limit + " s)";
+}
+
 std::string ReaderProgram(const ReadOptions& options) {
     if (!options.readerPath.empty()) return options.readerPath;
     char exe[4096];
@@ -164,67 +194,83 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
     Descriptor readEnd(fds[0]), writeEnd(fds[1]);
     fcntl(readEnd.Get(), F_SETPIPE_SZ, 1 << 20);  // fewer wake-ups for large models; may fail
 
-    const pid_t pid = Spawn(ReaderProgram(options), path, options, writeEnd.Get(), reason);
-    if (pid < 0) return false;
+    Child child(Spawn(ReaderProgram(options), path, options, writeEnd.Get(), reason));
+    if (child.Get() < 0) return false;
     writeEnd.Close();  // the reader holds the only write end: its exit is our end of file
 
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(options.seconds));
+    auto notice = start + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(kSlowReadNoticeSeconds));
+    if (notice >= deadline) notice = Clock::time_point::max();  // the limit comes first
     auto nextCheck = start;
     std::string limit;
-    std::vector<char> chunk(1 << 20);
-    std::uint64_t announced = 0;
-    bytes.clear();
-    for (;;) {
-        const auto now = Clock::now();
-        if (now >= deadline) {
-            limit = TookTooLong(options.seconds);
-            break;
-        }
-        if (now >= nextCheck) {
-            if (ResidentBytes(pid) > options.memoryBytes || bytes.size() > options.memoryBytes) {
-                limit = MemoryLimitReason(options.memoryBytes);
+    try {
+        std::vector<char> chunk(1 << 20);
+        std::uint64_t announced = 0;
+        bytes.clear();
+        for (;;) {
+            const auto now = Clock::now();
+            if (now >= deadline) {
+                limit = TookTooLong(options.seconds);
                 break;
             }
-            nextCheck = now + kMemoryCheck;
+            if (now >= notice) {
+                std::fprintf(stderr, "%s\n", SlowReadNotice(path, options.seconds).c_str());
+                notice = Clock::time_point::max();
+            }
+            if (now >= nextCheck) {
+                if (ResidentBytes(child.Get()) > options.memoryBytes ||
+                    bytes.size() > options.memoryBytes) {
+                    limit = MemoryLimitReason(options.memoryBytes);
+                    break;
+                }
+                nextCheck = now + kMemoryCheck;
+            }
+            const auto wait = std::min(std::min(deadline, nextCheck), notice) - now;
+            pollfd readable{readEnd.Get(), POLLIN, 0};
+            const int ready =
+                poll(&readable, 1,
+                     1 + static_cast<int>(
+                             std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+            if (ready <= 0) continue;  // time to look at the limits, or interrupted
+            const ssize_t got = read(readEnd.Get(), chunk.data(), chunk.size());
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) break;  // end of file, or an error that leaves the reply cut
+            bytes.append(chunk.data(), static_cast<std::size_t>(got));
+            if (!announced && (announced = AnnouncedLength(bytes)) > 0) {
+                bytes.reserve(std::min<std::uint64_t>(announced, options.memoryBytes));
+            }
         }
-        const auto wait = std::min(deadline, nextCheck) - now;
-        pollfd readable{readEnd.Get(), POLLIN, 0};
-        const int ready =
-            poll(&readable, 1,
-                 1 + static_cast<int>(
-                         std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
-        if (ready <= 0) continue;  // time to look at the limits, or interrupted
-        const ssize_t got = read(readEnd.Get(), chunk.data(), chunk.size());
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) break;  // end of file, or an error that leaves the reply cut
-        bytes.append(chunk.data(), static_cast<std::size_t>(got));
-        if (!announced && (announced = AnnouncedLength(bytes)) > 0) {
-            bytes.reserve(std::min<std::uint64_t>(announced, options.memoryBytes));
-        }
+    } catch (const std::bad_alloc&) {
+        // This process has no room for the reply: as good as the reader needing too much.
+        std::string().swap(bytes);
+        limit = MemoryLimitReason(options.memoryBytes);
     }
     if (!limit.empty()) {
-        Stop(pid);
         reason = limit;
-        return false;
+        return false;  // the reader is stopped and reaped on the way out
     }
 
     // The reader has closed its end; it is about to exit.
     int status = 0;
     for (;;) {
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid) break;
+        const pid_t ended = waitpid(child.Get(), &status, WNOHANG);
+        if (ended == child.Get()) break;
         if (ended < 0 && errno == EINTR) continue;
-        if (ended < 0) return true;  // reaped elsewhere (SIGCHLD ignored): judge by the reply
+        if (ended < 0) {  // reaped elsewhere (SIGCHLD ignored): judge by the reply
+            child.Reaped();
+            return true;
+        }
         if (Clock::now() >= deadline) {
-            Stop(pid);
             reason = TookTooLong(options.seconds);
             return false;
         }
         const timespec pause{0, 100'000};
         nanosleep(&pause, nullptr);
     }
+    child.Reaped();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     reason = Describe(status);
     return false;

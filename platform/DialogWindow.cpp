@@ -4,7 +4,6 @@
 // global mouse state, which neither pushed events nor windows without the focus update.
 #include "platform/DialogWindow.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <GL/gl.h>
@@ -147,44 +146,6 @@ void ReleaseDialog(DialogRecord& dialog) {
 }
 
 }  // namespace
-
-bool FindFontFile(const char* family, std::string& path, int& faceIndex,
-                  std::string& matchedFamily) {
-    assert(family != nullptr);
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) {
-        std::fprintf(stderr, "font \"%s\": fontconfig cannot be set up\n", family);
-        return false;
-    }
-    bool found = false;
-    // Built by hand: the name syntax would read the hyphen in "Orbit-B BT" as a size.
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern != nullptr) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
-        FcChar8* file = nullptr;
-        if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            file != nullptr) {
-            path = reinterpret_cast<const char*>(file);
-            int index = 0;
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-            faceIndex = index;
-            FcChar8* name = nullptr;
-            matchedFamily = FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch
-                                ? reinterpret_cast<const char*>(name)
-                                : "";
-            found = true;
-        }
-        if (match != nullptr) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    if (!found) std::fprintf(stderr, "font \"%s\": fontconfig knows no font file\n", family);
-    return found;
-}
 
 WindowHandle CreateDialogWindow(const DialogWindowDescription& description) {
     assert(description.procedure != nullptr);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/VideoDriver.h"
 #include "platform/WindowInternal.h"
 
 namespace platform {
@@ -21,6 +22,8 @@ enum ButtonId { kOk = 1, kYes = 2, kNo = 3 };
 }  // namespace
 
 bool IsHeadless() {
+    // On Windows an offscreen request runs on the Windows driver's hidden windows.
+    if (OffscreenRequested()) return true;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return IsHeadlessDriver(SDL_GetCurrentVideoDriver());
     return IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER"));
 }

@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/VideoDriver.h"
+
 namespace platform {
 
-void UseOffscreenDriver() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+void UseOffscreenDriver() { SetEnvironmentDefault("SDL_VIDEODRIVER", "offscreen"); }
 
 bool OffscreenContext::Open(int width, int height) {
     Close();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        PrepareVideoDriver();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "OffscreenContext: SDL video: %s\n", SDL_GetError());
             return false;
@@ -24,8 +27,8 @@ bool OffscreenContext::Open(int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_Window* w = SDL_CreateWindow("offscreen", 0, 0, width, height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* w =
+        SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (w == nullptr) {
         std::fprintf(stderr, "OffscreenContext: window: %s\n", SDL_GetError());
         return false;

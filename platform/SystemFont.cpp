@@ -1,6 +1,5 @@
 #include "platform/SystemFont.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -64,35 +63,6 @@ bool BitmapGlyph::Pixel(int x, int y) const {
 const BitmapGlyph& BitmapFont::Glyph(int c) const {
     assert(c >= kFirstGlyph && c < kFirstGlyph + kGlyphCount);
     return glyphs[static_cast<std::size_t>(c - kFirstGlyph)];
-}
-
-bool FindSystemFont(std::string& path, int& faceIndex) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) {
-        std::fprintf(stderr, "system font: fontconfig cannot load its configuration\n");
-        return false;
-    }
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    bool found = false;
-    if (pattern) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
-        FcChar8* file = nullptr;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            int index = 0;
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-            path = reinterpret_cast<const char*>(file);
-            faceIndex = index;
-            found = true;
-        }
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    if (!found) std::fprintf(stderr, "system font: fontconfig knows no font for \"sans-serif\"\n");
-    return found;
 }
 
 bool LoadBitmapFont(int pixelSize, BitmapFont& font, int alignment) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/VideoDriver.h"
 #include "platform/WindowInternal.h"
 
 namespace platform {
@@ -67,7 +68,7 @@ void LimitRasteriserThreads() {
     const int threads = std::clamp(SDL_GetCPUCount(), 1, 8);
     char text[8];
     std::snprintf(text, sizeof text, "%d", threads);
-    setenv("LP_NUM_THREADS", text, 0);
+    SetEnvironmentDefault("LP_NUM_THREADS", text);
 }
 
 const char* ProgramName() {
@@ -135,6 +136,7 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A fullscreen window that loses the focus to one of our own windows must keep drawing.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    PrepareVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SayNoDisplay(tried + " cannot be opened (" + SDL_GetError() + ")");
         return false;
@@ -361,8 +363,10 @@ namespace {
 // time under X. Fixed thresholds keep freed memory in the heap for the next frame.
 void KeepFreedMemoryForReuse() {
     static const bool done = [] {
+#ifdef __GLIBC__
         mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes on 64-bit systems
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
         return true;
     }();
     (void)done;

@@ -469,7 +469,7 @@ TEST(AseGolden, TheTableNamesEveryAseFile) {
             std::string extension = entry.path().extension().string();
             for (char& c : extension) c = static_cast<char>(std::tolower(c));
             if (extension == ".ase") {
-                const std::string file = fs::relative(entry.path(), tests).string();
+                const std::string file = fs::relative(entry.path(), tests).generic_string();
                 EXPECT_TRUE(listed.count(file) == 1) << file << " is not in the golden table";
             }
         }

@@ -14,6 +14,7 @@
 #include "scene/Scene.h"
 #include "tests/builders/AseGenerator.h"
 #include "tests/builders/AseTestSupport.h"
+#include "tests/support/Portable.h"
 
 namespace {
 
@@ -443,14 +444,15 @@ TEST_F(AseImport, ReadsNumbersAlikeUnderAnyLocale) {
                                                    "*MESH_VERTEX 0\t1.5\t-2.25\t3.125\n}\n");
     const std::string command =
         "localedef -c -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(command.c_str()) == -1 || setenv("LOCPATH", folder.c_str(), 1) != 0 ||
-        std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    const bool made = std::system(command.c_str()) != -1;
+    testsupport::SetEnv("LOCPATH", folder.c_str());
+    if (!made || std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma could be made";
     }
     const bool imported = Import("Box", text);
     const bool comma = std::localeconv()->decimal_point[0] == ',';
     std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
+    testsupport::UnsetEnv("LOCPATH");
     ASSERT_TRUE(comma);
     ASSERT_TRUE(imported);
     ExpectVec3(mesh_.vertices[0].position, 1.5f, 3.125f, 2.25f);

@@ -118,8 +118,9 @@ TEST_F(FrameStatisticsTest, CountsAreTheCastersSilhouetteEdgesAndCapsFoundOnTheC
     }
 }
 
-// Two directional lights: the line names the light the views show and gives each light's
-// casters by method and walls, each light's walls its own casters' outline edges.
+// Two directional lights: the line names the light the views show and, on a row of its own,
+// gives each light's casters by method and walls, each light's walls its own casters' outline
+// edges.
 TEST_F(FrameStatisticsTest, SeveralLightsGiveTheirFiguresEach) {
     const Vec3 towards[2] = {Vec3(12.0f, 15.0f, 10.0f), Vec3(-5.0f, 10.0f, 4.0f)};
     std::vector<LightSpec> specs(2);
@@ -137,10 +138,10 @@ TEST_F(FrameStatisticsTest, SeveralLightsGiveTheirFiguresEach) {
     unsigned long walls[2], caps = 0;
     char method[16] = "", frame[32] = "";
     ASSERT_EQ(std::sscanf(statisticsLine,
-                          "VIEW:%d(LIGHT %d) METHOD:%15[A-Z] PASS/FAIL/WALLS %d:%d/%d/%lu "
-                          "%d:%d/%d/%lu CAPS:%lu FRAME:%31s",
-                          &view, &viewed, method, &index[0], &pass[0], &fail[0], &walls[0],
-                          &index[1], &pass[1], &fail[1], &walls[1], &caps, frame),
+                          "VIEW:%d(LIGHT %d) METHOD:%15[A-Z] CAPS:%lu FRAME:%31s PASS/FAIL/WALLS "
+                          "%d:%d/%d/%lu %d:%d/%d/%lu",
+                          &view, &viewed, method, &caps, frame, &index[0], &pass[0], &fail[0],
+                          &walls[0], &index[1], &pass[1], &fail[1], &walls[1]),
               13)
         << statisticsLine;
     EXPECT_EQ(viewed, 1);

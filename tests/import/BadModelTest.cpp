@@ -2,10 +2,16 @@
 // the mesh read into stays exactly as it was, and this process goes on.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "import/Model.h"
+#include "import/ReaderProcess.h"
+#include "import/Reply.h"
 #include "tests/import/FormatWriters.h"
 #include "tests/import/ModelFiles.h"
 #include "tests/mesh/MeshTestUtil.h"
+#include "tests/support/Portable.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -100,12 +106,13 @@ TEST(BadModelTest, ReadersThatFailAreStoppedAndNamed) {
     options.memoryBytes = 64 << 20;
     struct Case {
         const char* behaviour;
-        const char* reason;  // "" for a success
+        std::string reason;  // "" for a success
     };
+    const std::string failed = "the importer failed on this file (";
     const Case cases[] = {
         {"triangle", ""},
-        {"crash", "the importer failed on this file (signal 11: Segmentation fault)"},
-        {"abort", "the importer failed on this file (signal 6: Aborted)"},
+        {"crash", failed + testsupport::kCrashEnding},
+        {"abort", failed + testsupport::kAbortEnding},
         {"exit", "the importer failed on this file (exit code 3)"},
         {"hang", "the importer took more than 1 s on this file"},
         {"linger", "the importer took more than 1 s on this file"},
@@ -118,7 +125,50 @@ TEST(BadModelTest, ReadersThatFailAreStoppedAndNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         EXPECT_EQ(Refusal(modeltest::Write("fake.obj", c.behaviour), options), c.reason);
+        EXPECT_FALSE(testsupport::HasChildProcesses()) << "a reader is left behind";
     }
+}
+
+TEST(BadModelTest, AReplyTooLargeToHoldStopsTheReader) {
+    // The limit lets the announced 190 GB through, but this process cannot take room for them
+    // (BigAllocationsFail.cpp).
+    import::ReadOptions options;
+    options.readerPath = SV_FAKE_READER;
+    options.seconds = 5.0;
+    options.memoryBytes = std::uint64_t(1) << 40;
+    EXPECT_EQ(Refusal(modeltest::Write("fake.obj", "announce"), options),
+              import::MemoryLimitReason(options.memoryBytes));
+    EXPECT_FALSE(testsupport::HasChildProcesses()) << "the reader is left behind";
+}
+
+TEST(BadModelTest, AReadThatTakesOverASecondIsAnnounced) {
+    import::ReadOptions options;
+    options.readerPath = SV_FAKE_READER;
+    options.seconds = 1.5;
+    const std::string slow = modeltest::Write("slow.obj", "hang");
+    const std::string quick = modeltest::Write("quick.obj", "triangle");
+    testing::internal::CaptureStderr();
+    Refusal(slow, options);
+    const std::string slowLines = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    Refusal(quick, options);
+    const std::string quickLines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(slowLines, slow + ": reading the model (this may take up to 1.5 s)\n");
+    EXPECT_EQ(quickLines, "");
+    // A limit of a second or less says nothing before it ends the read.
+    options.seconds = 1.0;
+    testing::internal::CaptureStderr();
+    Refusal(slow, options);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(BadModelTest, AReaderWhoseCallerIsGoneReadsNothing) {
+    const std::string path = modeltest::Write("fine.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    // Process 0 is never the caller: the reader ends as it would after its caller's death.
+    const testsupport::CommandRun gone = testsupport::RunCommand(
+        std::string("\"") + SV_MODEL_READER + "\" \"" + path + "\" 1000000 5 0");
+    EXPECT_EQ(gone.exitCode, import::kParentGone);
+    EXPECT_EQ(gone.output, "");
 }
 
 TEST(BadModelTest, WhatIsNoModelFileIsRefusedBeforeAnyReader) {

@@ -1,26 +1,30 @@
-// fake-model-reader PATH MEMORY_BYTES SECONDS: stands in for sv-model-reader and fails the way
-// the first word of the file asks, so that every way a reader can end is tried without waiting
-// for Assimp to do it.
-#include <signal.h>
-#include <unistd.h>
-
+// fake-model-reader PATH MEMORY_BYTES SECONDS PARENT_ID: stands in for sv-model-reader and
+// fails the way the first word of the file asks, so that every way a reader can end is tried
+// without waiting for Assimp to do it.
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "import/ReaderProcess.h"
 #include "import/Reply.h"
+#include "tests/support/Portable.h"
 
 namespace {
 
 void WriteAll(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) _exit(9);
-        done += static_cast<std::size_t>(n);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+        std::_Exit(9);
     }
+}
+
+[[noreturn]] void Wait() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 std::string TriangleReply() {
@@ -33,20 +37,32 @@ std::string TriangleReply() {
     return import::EncodeModel(model);
 }
 
+// A model header that announces the most vertices and faces a reply can count, some 190 GB.
+std::string HugeAnnouncement() {
+    std::string reply = TriangleReply();
+    const char counts[] = {3, 0, 0, 0, 1, 0, 0, 0};  // the triangle's vertices, then faces
+    const std::size_t at = reply.find(std::string(counts, sizeof counts));
+    if (at == std::string::npos) std::_Exit(8);
+    reply.replace(at, sizeof counts, std::string(sizeof counts, '\xff'));
+    return reply.substr(0, at + sizeof counts);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return 2;
+    if (argc != import::kReaderArguments) return 2;
+    testsupport::BinaryStdout();
     std::string word;
     std::ifstream(argv[1]) >> word;
     if (word == "crash") {
-        signal(SIGSEGV, SIG_DFL);  // past any sanitizer's handler
-        raise(SIGSEGV);
+        testsupport::CrashNow();
     } else if (word == "abort") {
-        signal(SIGABRT, SIG_DFL);
-        raise(SIGABRT);
+        testsupport::AbortNow();
     } else if (word == "hang") {
-        for (;;) pause();
+        Wait();
+    } else if (word == "announce") {  // a reply too large to take room for, then no end
+        WriteAll(HugeAnnouncement());
+        Wait();
     } else if (word == "hog") {
         std::vector<char*> blocks;
         for (int i = 0; i < 4096; ++i) {  // at most 4 GiB, long after the caller's limit
@@ -55,24 +71,24 @@ int main(int argc, char** argv) {
             std::memset(block, 1, 1 << 20);
             blocks.push_back(block);
         }
-        for (;;) pause();
+        Wait();
     } else if (word == "silent") {
-        _exit(0);
+        std::_Exit(0);
     } else if (word == "garbage") {
         WriteAll("this is not a reply");
     } else if (word == "half") {
         const std::string reply = TriangleReply();
         WriteAll(reply.substr(0, reply.size() / 2));
     } else if (word == "exit") {
-        _exit(3);
+        std::_Exit(3);
     } else if (word == "linger") {  // a whole reply, then no end
         WriteAll(TriangleReply());
-        close(1);
-        for (;;) pause();
+        std::fclose(stdout);
+        Wait();
     } else if (word == "refuse") {
         WriteAll(import::EncodeRefusal("no\tsuch\nthing\x01here"));
     } else {
         WriteAll(TriangleReply());
     }
-    _exit(0);
+    std::_Exit(0);
 }

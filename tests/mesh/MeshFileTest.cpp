@@ -14,6 +14,7 @@
 #include "scene/Texture.h"
 #include "tests/mesh/MeshTestUtil.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/Portable.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST(MeshFileTest, StreamThatCannotSeekIsReadAsFarAsItGoes) {
     lying[3] = 0x40;  // a billion vertices announced, 188 bytes sent
     for (const Bytes* bytes : std::initializer_list<const Bytes*>{&good, &lying}) {
         int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_TRUE(testsupport::MakePipe(fds));
         ASSERT_EQ(write(fds[1], bytes->data(), bytes->size()), ssize_t(bytes->size()));
         close(fds[1]);
         std::FILE* stream = fdopen(fds[0], "rb");

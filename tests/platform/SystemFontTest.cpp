@@ -8,6 +8,7 @@
 
 #include "platform/SystemFont.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/Portable.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST(SystemFont, NoFontFailsWithAMessage) {
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     const char* previous = std::getenv("FONTCONFIG_FILE");
     const std::string saved = previous ? previous : "";
-    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    testsupport::SetEnv("FONTCONFIG_FILE", config.c_str());
     testing::internal::CaptureStderr();
     BitmapFont font;
     font.pixelSize = -1;
@@ -119,9 +120,9 @@ TEST(SystemFont, NoFontFailsWithAMessage) {
     const bool opened = text.Open(14);
     const std::string messages = testing::internal::GetCapturedStderr();
     if (previous)
-        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+        testsupport::SetEnv("FONTCONFIG_FILE", saved.c_str());
     else
-        unsetenv("FONTCONFIG_FILE");
+        testsupport::UnsetEnv("FONTCONFIG_FILE");
     EXPECT_FALSE(loaded);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(text.IsOpen());

@@ -1,9 +1,10 @@
 #include "tests/support/GLTest.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
+
+#include "tests/support/Portable.h"
 
 namespace testsupport {
 
@@ -31,16 +32,39 @@ std::vector<std::uint8_t> GLTest::ReadStencil() const {
     return stencil;
 }
 
-std::string FixturePath(const std::string& name) { return std::string(SV_FIXTURE_DIR) + "/" + name; }
+std::string FixturePath(const std::string& name) {
+    return std::string(SV_FIXTURE_DIR) + "/" + name;
+}
+
+namespace {
+
+// The process' own folder under the system's temporary folder ($TMPDIR, else /tmp; the user's
+// temporary folder on Windows), made on first use and removed with everything in it when the
+// process ends, failed tests or not.
+class TempFolder {
+public:
+    TempFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("sv-tests-" + std::to_string(ProcessId()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace
 
 std::string TempPath(const std::string& name) {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                     ("sv-tests-" + std::to_string(getpid()));
-        std::filesystem::create_directories(base);
-        return base;
-    }();
-    return (dir / name).string();
+    static const TempFolder folder;
+    return (folder.Path() / name).string();
 }
 
 }  // namespace testsupport

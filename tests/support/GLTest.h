@@ -31,7 +31,8 @@ protected:
 // Absolute path of a file below tests/fixtures.
 std::string FixturePath(const std::string& name);
 
-// A fresh, empty directory for files a test writes; removed with the process' temp files.
+// name inside this process' own temporary folder, which is removed with everything in it when
+// the process ends.
 std::string TempPath(const std::string& name);
 
 }  // namespace testsupport

@@ -1,0 +1,4 @@
+// See gl.h beside this file.
+#pragma once
+#include <GL/gl.h>
+#include_next <GL/glu.h>
