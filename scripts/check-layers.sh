@@ -64,8 +64,11 @@ while read -r folder _; do
     [[ -n $fallback ]] || fallback=$(head -n 1 "$work/commands")
     while IFS= read -r -d '' file; do
         entry=$(awk -F'\t' -v f="$file" '$1 == f { print; exit }' "$work/commands")
+        own=yes
+        [[ -n $entry ]] || own=no
         entry=${entry:-$fallback}
-        printf '%s\0%s\0%s\0' "$file" "${entry%%$'\t'*}" "${entry#*$'\t'}" >>"$work/jobs"
+        printf '%s\0%s\0%s\0%s\0' "$file" "${entry%%$'\t'*}" "${entry#*$'\t'}" "$own" \
+            >>"$work/jobs"
     done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \
         -o -name '*.cc' \) -print0 | sort -z)
 done <<<"$layers"
@@ -75,10 +78,12 @@ if [[ ! -s $work/jobs ]]; then
 fi
 
 # Prints "includer <TAB> opened" for every file the compiler opened, both paths made plain, or
-# "error <TAB> file <TAB> message" when the file cannot be preprocessed.
+# "error <TAB> file <TAB> message" when the file cannot be preprocessed. A source this build does
+# not compile that needs a system header it lacks is another platform's form (a Windows source
+# on Linux): "other <TAB> file", judged by that platform's build.
 # shellcheck disable=SC2317  # run by xargs
-preprocess() {  # FILE COMMAND'S-FILE COMMAND
-    local file=$1 source=$2 command=$3 compiler flags=() skip=false
+preprocess() {  # FILE COMMAND'S-FILE COMMAND OWN(yes|no)
+    local file=$1 source=$2 command=$3 own=$4 compiler flags=() skip=false
     local -a words
     # The command's words as the shell would split them, without running anything in it.
     mapfile -t words < <(printf '%s' "$command" | xargs printf '%s\n')
@@ -93,6 +98,16 @@ preprocess() {  # FILE COMMAND'S-FILE COMMAND
     done
     local log
     if ! log=$("$compiler" "${flags[@]}" -E -H -x c++ "$file" -o /dev/null 2>&1); then
+        local missing
+        missing=$(grep -m 1 -oE "fatal error: [^:]+: No such file" <<<"$log")
+        missing=${missing#fatal error: }
+        missing=${missing%: No such file}
+        # Not one of the project's own (those are named from a folder of the root).
+        if [[ $own == no && $file == *.cpp && -n $missing &&
+              ($missing != */* || ! -d $root/${missing%%/*}) ]]; then
+            printf 'other\t%s\n' "$file"
+            return
+        fi
         printf 'error\t%s\t%s\n' "$file" "$(grep -m 3 'error' <<<"$log" | tr '\n' ' ')"
         return
     fi
@@ -119,7 +134,7 @@ preprocess() {  # FILE COMMAND'S-FILE COMMAND
 export -f preprocess
 export root
 
-xargs -0 -n 3 -P 4 bash -c 'preprocess "$@"' _ <"$work/jobs" | sort -u >"$work/edges"
+xargs -0 -n 4 -P 4 bash -c 'preprocess "$@"' _ <"$work/jobs" | sort -u >"$work/edges"
 # Not one include between the project's own files: the paths do not match, and nothing was judged.
 if ! grep -q $'\t'"$root/" "$work/edges"; then
     echo "$0: no file of $root was seen including another; is $build a build of it?" >&2
@@ -151,6 +166,10 @@ done <<<"$layers"
 status=0
 declare -A reported
 while IFS=$'\t' read -r includer opened message; do
+    if [[ $includer == other ]]; then
+        echo "${opened#"$root"/}: another platform's source, left to its build"
+        continue
+    fi
     if [[ $includer == error ]]; then
         echo "${opened#"$root"/}: cannot be preprocessed: $message"
         status=1

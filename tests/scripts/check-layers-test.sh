@@ -89,6 +89,20 @@ out=$(bash "$check" "$tree" "$tree/build" 2>&1)
 [[ $out == *"mesh/Late.h:2: mesh/ may not include demo/Composition.h"* ]] ||
     fail "the include behind an earlier one is not seen:"$'\n'"$out"
 
+# A source this build does not compile, another platform's form: a system header it lacks
+# leaves it to that platform's build; a missing header of the project's own is still an error.
+tree=$work/platforms
+make_tree "$tree"
+printf '#include <no-such-system-header.h>\n' >"$tree/platform/WindowOther.cpp"
+out=$(bash "$check" "$tree" "$tree/build" 2>&1) ||
+    fail "another platform's source is refused:"$'\n'"$out"
+[[ $out == *"platform/WindowOther.cpp: another platform's source"* ]] ||
+    fail "another platform's source is not named:"$'\n'"$out"
+printf '#include "demo/Missing.h"\n' >"$tree/platform/WindowOther.cpp"
+out=$(bash "$check" "$tree" "$tree/build" 2>&1)
+[[ $? -eq 1 && $out == *"platform/WindowOther.cpp: cannot be preprocessed"* ]] ||
+    fail "a missing header of the project's own passes:"$'\n'"$out"
+
 # No compile commands: the check cannot judge, and says so rather than pass.
 out=$(bash "$check" "$work/clean" "$work/nowhere" 2>&1)
 [[ $? -eq 2 && $out == *compile_commands.json* ]] || fail "no database: $out"
