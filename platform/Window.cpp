@@ -87,10 +87,12 @@ void SayNoDisplay(const std::string& what) {
                  ProgramName(), what.c_str(), ProgramName());
 }
 
+#ifndef _WIN32
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
+#endif
 
 // Left to itself, SDL falls back to its offscreen driver when no display answers, and the
 // program then waits on windows that nobody can see. So unless a driver is named, only the
