@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,10 +187,10 @@ const char* NameOf(Build b) {
 
 // Points from a fixed seed, four kinds in turn: evenly from a box around the caster and the
 // light; on the lines from the light through points of the caster's faces, from past the light
-// to a little beyond the caster (where the walls start, and where a wall turned round would
-// reach), but when the light stands above the caster not much lower than the floor, where the
-// walls ended there stop; further out on the lines from the light through the caster's box, in
-// the shadow far away; and evenly from a box twenty times as large.
+// (where a wall turned round would reach) to beyond the caster (where the walls start), but
+// when the light stands above the caster not much lower than the floor, where walls ended there
+// stop; further out on the lines from the light through the caster's box, in the shadow far
+// away; and evenly from a box twenty times as large.
 class Sampler {
 public:
     Sampler(const testsupport::Occluder& caster, const Vec3& light, float floor, std::uint64_t seed)
