@@ -99,13 +99,17 @@ std::vector<Triangle4> PlacedTriangles(const Mesh& mesh) {
     return triangles;
 }
 
+namespace {
+
 // The points of the segment are the non-negative combinations of its ends, those of the
 // triangle of its corners; they meet where the five vectors' dependency (its coefficients are
 // the 4 x 4 minors) has the triangle's three of one sign and the segment's two of the other.
 // For finite points det(a, b, c, p) < 0 when p lies on the counter-clockwise side of a b c.
-Crossings CountCrossings(const std::vector<Triangle4>& triangles, const Point4& from,
-                         const Point4& to) {
-    assert(from.w >= 0.0 && to.w >= 0.0 && (from.w > 0.0 || to.w > 0.0));
+// pastInfinity: `to` is a point at infinity and the segment goes on through it, so a triangle
+// lying at infinity, whose plane the segment meets only there, has `to` just beyond it: on the
+// side away from `from`.
+Crossings Count(const std::vector<Triangle4>& triangles, const Point4& from, const Point4& to,
+                bool pastInfinity) {
     Crossings result;
     auto side = [](const Triangle4& t, const Point4& p) {
         return Sign{t.plane[0] * p.x + t.plane[1] * p.y + t.plane[2] * p.z + t.plane[3] * p.w,
@@ -113,7 +117,10 @@ Crossings CountCrossings(const std::vector<Triangle4>& triangles, const Point4& 
     };
     for (const Triangle4& t : triangles) {
         const Sign sFrom = side(t, from);
-        const Sign sTo = side(t, to);
+        Sign sTo = side(t, to);
+        if (pastInfinity && t.a.w == 0.0 && t.b.w == 0.0 && t.c.w == 0.0) {
+            sTo = Sign{-sFrom.value, sFrom.scale};
+        }
         if (sFrom.Clear() && sTo.Clear() && sFrom.Of() == sTo.Of()) continue;  // one side
         const Sign edges[3] = {Determinant(from, to, t.b, t.c), Determinant(from, to, t.c, t.a),
                                Determinant(from, to, t.a, t.b)};
@@ -137,6 +144,20 @@ Crossings CountCrossings(const std::vector<Triangle4>& triangles, const Point4& 
         ++(sign > 0 ? result.entering : result.leaving);
     }
     return result;
+}
+
+}  // namespace
+
+Crossings CountCrossings(const std::vector<Triangle4>& triangles, const Point4& from,
+                         const Point4& to) {
+    assert(from.w >= 0.0 && to.w >= 0.0 && (from.w > 0.0 || to.w > 0.0));
+    return Count(triangles, from, to, false);
+}
+
+Crossings CountCrossingsPastInfinity(const std::vector<Triangle4>& triangles, const Point4& from,
+                                     const Vec3& direction) {
+    assert(from.w > 0.0);
+    return Count(triangles, from, Towards(direction), true);
 }
 
 EdgeCensus CensusOfEdges(const volume::VolumeArrays& volume) {

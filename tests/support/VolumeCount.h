@@ -60,6 +60,14 @@ struct Crossings {
 Crossings CountCrossings(const std::vector<Triangle4>& triangles, const Point4& from,
                          const Point4& to);
 
+// The crossings of the ray from the finite point `from` along `direction` out to infinity and on
+// past it: the faces a depth-fail count finds behind a point when the far plane lies at
+// infinity. A triangle lying wholly at infinity (a positional light's dark cap) is met at the
+// ray's end and counts as crossed where the ray's direction falls within it; any other
+// triangle counts as in CountCrossings.
+Crossings CountCrossingsPastInfinity(const std::vector<Triangle4>& triangles, const Point4& from,
+                                     const Vec3& direction);
+
 // The edges of a volume's triangles, matched by their corners' positions (a point at infinity
 // by its direction), not by index: walls are built from corners of their own.
 struct EdgeCensus {
