@@ -170,7 +170,7 @@ TEST(ShadowsExample, RefusesWhatItCannotDraw) {
         {"'" + text + "'", 1, text + ": "},
         {"'" + save("no-faces.sos", 3, 1.0f, false) + "'", 1, "no triangles of a finite size"},
         {"'" + save("a-point.sos", 3, 1.0f, true) + "'", 1, "no triangles of a finite size"},
-        {"'" + save("not-a-number.sos", 3, nan, true) + "'", 1, "no triangles of a finite size"},
+        {"'" + save("not-a-number.sos", 3, nan, true) + "'", 1, "a position that is not finite"},
         {"--size 64x64", 2, "usage: shadows-example [MODEL] [--out FILE.png]"},
     };
     for (const Case& c : cases) {
