@@ -68,7 +68,7 @@ void BM_MeshImportASE(benchmark::State& state) {
         Mesh mesh;
         const bool imported = mesh.ImportASE("Grid00", file.path.c_str());
         benchmark::DoNotOptimize(imported);
-        if (!imported || mesh.faceCount != state.range(0)) {
+        if (!imported || mesh.faces.size() != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("import failed");
             break;
         }
@@ -138,7 +138,7 @@ void ImportFirstObject(benchmark::State& state, const std::string& path) {
             state.SkipWithError("import failed");
             break;
         }
-        benchmark::DoNotOptimize(mesh.edgeCount);
+        benchmark::DoNotOptimize(mesh.edges.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }

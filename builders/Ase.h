@@ -375,7 +375,7 @@ MeshSections FindMeshSections(std::string_view block);
 
 // The section readers of a mesh block, with the block's sections; all searches run inside block.
 // ReadVertices and ReadFaces fail when their count is missing, unreadable, zero, negative or larger
-// than the block could hold; they then leave their arrays and count as they were. Entries whose
+// than the block could hold; they then leave their arrays as they were. Entries whose
 // index lies outside their array are ignored, and so is a face naming a vertex outside the vertex
 // array. Face entries are read within the face list's block. A vertex entry whose position is not
 // finite (nan, inf, or beyond float's range) sets nothing: notFinite marks such vertices (empty

@@ -48,7 +48,5 @@ void Mesh::CreateBox(const Vec3& centre, float sizeX, float sizeY, float sizeZ) 
         faceNormals[f] = sideNormals[f / 2];
     }
 
-    faceCount = 12;
-    vertexCount = 8;
     BuildTopology();
 }

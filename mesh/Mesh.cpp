@@ -17,14 +17,11 @@ void Mesh::Reset() {
 std::uint32_t Mesh::BuildTopology() {
     assert(vertices.size() <= std::numeric_limits<std::uint32_t>::max());
     assert(faces.size() <= std::numeric_limits<std::uint32_t>::max());
-    faceCount = static_cast<std::uint32_t>(faces.size());
-    vertexCount = static_cast<std::uint32_t>(vertices.size());
     BuildEdges();
-    unlitFaces.resize(faceCount);
-    silhouette.resize(edges.size());
-    edgeCount = static_cast<std::uint32_t>(edges.size());
+    if (unlitFaces.size() > faces.size()) unlitFaces.resize(faces.size());
+    if (silhouette.size() > edges.size()) silhouette.resize(edges.size());
     MarkChanged();  // the per-face walls, among others, are matched again when next needed
-    return edgeCount;
+    return static_cast<std::uint32_t>(edges.size());
 }
 
 namespace {

@@ -93,12 +93,7 @@ public:
     std::vector<std::uint32_t> unlitFaces;
     std::vector<Edge> silhouette;  // only vertex0 and vertex1 of an entry are meaningful
     Texture* texture = nullptr;    // not owned
-    std::uint32_t vertexCount = 0;
-    std::uint32_t faceCount = 0;
-    std::uint32_t edgeCount = 0;
     Vec3 lightVector;  // light's direction of travel in the mesh's frame, from the last search
-    std::uint32_t unlitFaceCount = 0;
-    std::uint32_t silhouetteCount = 0;
 
     // Not a closed, consistently wound surface (border edges, edges held by three or more faces,
     // faces wound against their neighbours: BuildWeldedTopology's census tells). Drawn with both
@@ -115,15 +110,16 @@ public:
     // The number of faces when the edges were built: every face index of an edge is below it,
     // even after the faces were replaced without a new topology.
     std::size_t EdgesFaceCount() const { return edgesFaceCount; }
-    // Empties vertices, faces and faceNormals and drops the texture; colour, matrix, the derived
-    // arrays and the counts stay until the next BuildTopology.
+    // Empties vertices, faces and faceNormals and drops the texture; colour, matrix and the
+    // derived arrays stay until the next BuildTopology.
     void Reset();
-    // The last step of every producer: vertexCount and faceCount from the arrays, edges from the
-    // faces (every pair of faces on one vertex pair, in the order of the pair's first directed
-    // edge; expected linear time), unlitFaces resized to faceCount and silhouette to the edge
-    // count (new entries zero, old ones kept). Returns the new edgeCount. A mesh of more than
-    // kMaxFaces faces gets no edges (its directed edges cannot be indexed), so it casts no
-    // silhouette shadow; Load refuses such files.
+    // The last step of every producer: edges from the faces (every pair of faces on one vertex
+    // pair, in the order of the pair's first directed edge; expected linear time). The results
+    // of the last search are cut to what the new faces and edges could hold: unlitFaces to the
+    // number of faces, silhouette to the number of edges (a new search must come before the next
+    // shadow drawing). Returns the number of edges. A mesh of more than kMaxFaces faces gets no
+    // edges (its directed edges cannot be indexed), so it casts no silhouette shadow; Load
+    // refuses such files.
     std::uint32_t BuildTopology();
     static constexpr std::uint32_t kMaxFaces = 715827882;  // 3 x faces below 2^31 - 1
     // BuildTopology with every vertex replaced by the first vertex at its position (positions
@@ -146,9 +142,10 @@ public:
     // gives false and leaves the mesh exactly as it was; on success the arrays are replaced
     // (colour, texture and matrix stay) and BuildTopology has run. Bytes after the face normals
     // are ignored.
-    // Save writes the counts as they stand and the first vertexCount vertices and faceCount
-    // faces and face normals; false, with no file touched, when an array is shorter than its
-    // count, and false on any open or write error.
+    // Save writes the arrays as they are: V = vertices.size(), F = faces.size(), the number of
+    // edges, then the records and the first F face normals; false, with no file touched, when
+    // there are fewer face normals than faces or a size does not fit the header's 32 bits, and
+    // false on any open or write error.
     // Without an error argument the failure line (file name and reason) goes to stderr.
     bool Load(const char* path);
     bool Load(const char* path, std::string* error);
@@ -174,18 +171,16 @@ public:
     // Shadow volumes (mesh/ShadowVolume.cpp), as thin layers over mesh/ShadowVolume.h. Every
     // light counts as directional: its direction of travel (a spot's direction, else minus its
     // position) is taken into this mesh's frame through the inverse of the matrix's 3 x 3 part
-    // and stored in lightVector. Both searches need BuildTopology first, which sizes silhouette
-    // and unlitFaces.
+    // and stored in lightVector. The silhouette search needs BuildTopology first. Each search
+    // replaces its array with what it found; the draws read them until the next search.
     // Silhouette: edges between a face turned to the light and one not turned to it (edge-on
     // faces and faces of no area go with those turned away, so every outline stays closed),
-    // each running as in the face not turned to the light; fills silhouette, silhouetteCount,
-    // lightVector.
+    // each running as in the face not turned to the light; fills silhouette and lightVector.
     void FindSilhouette(Light& light);
     // One quad per silhouette edge, A, B, B + E, A + E with E = length * lightVector, under this
     // mesh's matrix multiplied onto the current modelview; no caps. Positions only.
     void DrawShadowVolume(float length);
-    // Faces not turned to the light (edge-on ones included); fills unlitFaces, unlitFaceCount,
-    // lightVector.
+    // Faces not turned to the light (edge-on ones included); fills unlitFaces and lightVector.
     void FindUnlitFaces(Light& light);
     // Three quads per listed face, like DrawShadowVolume.
     void DrawUnlitFaceVolumes(float length);

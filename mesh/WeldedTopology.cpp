@@ -108,8 +108,6 @@ WeldedTopology Mesh::BuildWeldedTopology() {
         const Lend lend(faces, welded);
         BuildTopology();
     }
-    faceCount = static_cast<std::uint32_t>(faces.size());
-    unlitFaces.resize(faceCount);
     if (origin.size() != faces.size()) {
         for (Edge& e : edges) {
             e.face0 = origin[e.face0];

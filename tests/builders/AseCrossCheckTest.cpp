@@ -133,13 +133,13 @@ TEST(AseRealFiles, ImportWithTheirKnownCounts) {
         ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
         for (std::size_t k = 0; k < c.objects.size(); ++k) {
             const Mesh& fromScene = *scene.meshes[k];
-            EXPECT_EQ(fromScene.vertexCount, 8u);
-            EXPECT_EQ(fromScene.faceCount, 12u);
+            EXPECT_EQ(fromScene.vertices.size(), 8u);
+            EXPECT_EQ(fromScene.faces.size(), 12u);
             Mesh mesh;
             ASSERT_TRUE(mesh.ImportASE(c.objects[k].c_str(), path.c_str()));
-            EXPECT_EQ(mesh.vertexCount, 8u);
-            EXPECT_EQ(mesh.faceCount, 12u);
-            EXPECT_EQ(mesh.edgeCount, 18u);  // a closed box on shared vertices
+            EXPECT_EQ(mesh.vertices.size(), 8u);
+            EXPECT_EQ(mesh.faces.size(), 12u);
+            EXPECT_EQ(mesh.edges.size(), 18u);  // a closed box on shared vertices
             ExpectSameCorners(theirs, c.objects[k], mesh);
             bool anyTexCoord = false;
             for (const Vertex& vertex : mesh.vertices) {

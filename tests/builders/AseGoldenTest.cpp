@@ -51,8 +51,8 @@ public:
     }
 
     void Geometry(const Mesh& mesh) {
-        Line("counts: %" PRIu32 " vertices, %" PRIu32 " faces, %" PRIu32 " edges", mesh.vertexCount,
-             mesh.faceCount, mesh.edgeCount);
+        Line("counts: %zu vertices, %zu faces, %zu edges", mesh.vertices.size(), mesh.faces.size(),
+             mesh.edges.size());
         Line("colour: %.9g %.9g %.9g %.9g", mesh.colour.red, mesh.colour.green, mesh.colour.blue,
              mesh.colour.alpha);
         const bool digest = mesh.vertices.size() * 3 + mesh.faces.size() * 2 > kDigestAbove;

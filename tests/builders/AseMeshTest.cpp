@@ -47,8 +47,8 @@ TEST(AseParseMesh, ConvertsPositionsAndNormalsFromZUp) {
     ExpectVec3(mesh.vertices[0].normal, 0.0f, 0.0f, -1.0f);  // file +Y is our -Z
     ExpectVec3(mesh.vertices[1].normal, 0.0f, 1.0f, 0.0f);   // file +Z is our +Y
     ExpectVec3(mesh.vertices[2].normal, 0.0f, 1.0f, 0.0f);   // not given: the default
-    EXPECT_EQ(mesh.vertexCount, 4u);
-    EXPECT_EQ(mesh.faceCount, 4u);
+    EXPECT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_EQ(mesh.faces.size(), 4u);
 }
 
 struct FaceLine {
@@ -79,7 +79,6 @@ TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
             c.line + "\n}\n";
         ASSERT_TRUE(mesh.ParseASEMesh(block.c_str()));
         ASSERT_EQ(mesh.faces.size(), c.read ? 2u : 1u);
-        EXPECT_EQ(mesh.faceCount, mesh.faces.size());
         EXPECT_EQ(mesh.faces[0].vertex0, 2u);
         if (c.read) {
             EXPECT_EQ(mesh.faces[1].vertex0, 0u);
@@ -308,9 +307,9 @@ TEST_F(AseImport, ReadsTheNamedObjectAndBuildsItsTopology) {
         "*MESH_FACE 0: A: 0 B: 1 C: 2\n*MESH_FACE 1: A: 2 B: 1 C: 3\n}\n";
     ASSERT_TRUE(Import("Quad", Materials(2) + Object("Tri", kTriangle) +
                                    Object("Quad", quad, "\t*MATERIAL_REF 1\n")));
-    EXPECT_EQ(mesh_.vertexCount, 4u);
-    EXPECT_EQ(mesh_.faceCount, 2u);
-    EXPECT_EQ(mesh_.edgeCount, 1u);  // the diagonal is shared
+    EXPECT_EQ(mesh_.vertices.size(), 4u);
+    EXPECT_EQ(mesh_.faces.size(), 2u);
+    EXPECT_EQ(mesh_.edges.size(), 1u);  // the diagonal is shared
     EXPECT_TRUE(SameColour(mesh_.colour, MaterialColour(1)));
     EXPECT_TRUE(diagnostics_.error.empty());
 }
@@ -325,7 +324,7 @@ TEST_F(AseImport, ObjectNotFoundFailsAfterTakingMaterialZero) {
 TEST_F(AseImport, EmptyNameReadsTheFirstObject) {
     const std::string quadBlock = "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 1\n";
     ASSERT_TRUE(Import("", Object("First", kTriangle) + Object("Second", quadBlock)));
-    EXPECT_EQ(mesh_.vertexCount, 3u);
+    EXPECT_EQ(mesh_.vertices.size(), 3u);
 }
 
 TEST_F(AseImport, MaterialReferenceRules) {
@@ -395,7 +394,7 @@ TEST_F(AseImport, NoFaceNamesAVertexOutsideTheVertexArray) {
         "}\n";
     ASSERT_TRUE(Import("Box", Object("Box", block)));
     ASSERT_EQ(mesh_.faces.size(), 1u);
-    EXPECT_EQ(mesh_.faceCount, 1u);
+    EXPECT_EQ(mesh_.faces.size(), 1u);
     EXPECT_EQ(mesh_.faceNormals.size(), 1u);
     for (const Face& face : mesh_.faces) {
         EXPECT_LT(face.vertex0, 3u);
@@ -420,8 +419,8 @@ TEST_F(AseImport, ReadsEveryFaceBeyondFourDigitIndices) {
     grid.columns = 120;
     grid.rows = 90;  // 121 x 91 = 11,011 vertices, 21,600 faces
     ASSERT_TRUE(Import("Grid00", asegen::Generate(grid)));
-    ASSERT_EQ(mesh_.vertexCount, 11011u);
-    ASSERT_EQ(mesh_.faceCount, 21600u);
+    ASSERT_EQ(mesh_.vertices.size(), 11011u);
+    ASSERT_EQ(mesh_.faces.size(), 21600u);
     // The last cell's second face: its far corner, the one beside it, and the corner a row down.
     const Face& last = mesh_.faces.back();
     EXPECT_EQ(last.vertex0, 11010u);

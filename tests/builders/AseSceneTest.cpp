@@ -32,9 +32,9 @@ TEST(AseSceneImport, AddsObjectsInFileOrderWithCarriedOverMaterials) {
     scene.materialColours.assign(5, Colour{0.0f, 0.0f, 0.0f, 0.0f});
     ASSERT_EQ(scene.ImportASE(path.c_str()), 3);
     ASSERT_EQ(scene.meshes.size(), 3u);
-    EXPECT_EQ(scene.meshes[0]->vertexCount, 3u);
-    EXPECT_EQ(scene.meshes[1]->vertexCount, 4u);
-    EXPECT_EQ(scene.meshes[2]->vertexCount, 3u);
+    EXPECT_EQ(scene.meshes[0]->vertices.size(), 3u);
+    EXPECT_EQ(scene.meshes[1]->vertices.size(), 4u);
+    EXPECT_EQ(scene.meshes[2]->vertices.size(), 3u);
     ASSERT_EQ(scene.materialColours.size(), 2u);  // cut to the file's count
     EXPECT_TRUE(SameColour(scene.materialColours[1], MaterialColour(1)));
     EXPECT_TRUE(SameColour(scene.meshes[0]->colour, MaterialColour(1)));
@@ -43,7 +43,7 @@ TEST(AseSceneImport, AddsObjectsInFileOrderWithCarriedOverMaterials) {
     // No topology: the scene import leaves that to the caller.
     for (const Mesh* mesh : scene.meshes) {
         EXPECT_TRUE(mesh->edges.empty());
-        EXPECT_EQ(mesh->edgeCount, 0u);
+        EXPECT_EQ(mesh->edges.size(), 0u);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(AseSceneImport, BlockWithoutCountsIsStillAddedAndCounted) {
     ase::Diagnostics diagnostics;
     ASSERT_EQ(scene.ImportASE(path.c_str(), &diagnostics), 2);
     EXPECT_TRUE(scene.meshes[0]->vertices.empty());
-    EXPECT_EQ(scene.meshes[1]->vertexCount, 3u);
+    EXPECT_EQ(scene.meshes[1]->vertices.size(), 3u);
     EXPECT_TRUE(asetest::HasWarning(
         diagnostics, path + ": object 0 \"Empty\": line 3: mesh block has no vertex count"));
 }
@@ -139,7 +139,7 @@ TEST(AseSceneImport, MeshesAreReleasedWithTheScene) {
     Mesh* first = scene.meshes[0];
     scene.RemoveAll();
     EXPECT_TRUE(scene.meshes.empty());
-    EXPECT_EQ(first->vertexCount, 3u);  // still alive: the scene holds it until it goes
+    EXPECT_EQ(first->vertices.size(), 3u);  // still alive: the scene holds it until it goes
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ TEST(BoxTest, ReplacesAPreviousModelKeepingColourAndPlacement) {
     for (int i = 0; i < 20; ++i) mesh.faces.push_back({1, 2, 3});
     mesh.faceNormals.resize(mesh.faces.size());
     mesh.BuildTopology();
+    ASSERT_GT(mesh.edges.size(), 18u);
+    mesh.unlitFaces.resize(mesh.faces.size());  // as a search of every face and edge leaves them
+    mesh.silhouette.resize(mesh.edges.size());
     mesh.texture = &texture;
     mesh.colour = {0.6f, 0.6f, 0.1f, 1};
     mesh.matrix[13] = 2;
@@ -83,9 +86,7 @@ TEST(BoxTest, ReplacesAPreviousModelKeepingColourAndPlacement) {
     EXPECT_EQ(mesh.vertices.size(), 8u);
     EXPECT_EQ(mesh.faces.size(), 12u);
     EXPECT_EQ(mesh.faceNormals.size(), 12u);
-    EXPECT_EQ(mesh.vertexCount, 8u);
-    EXPECT_EQ(mesh.faceCount, 12u);
-    EXPECT_EQ(mesh.edgeCount, 18u);
+    EXPECT_EQ(mesh.edges.size(), 18u);
     EXPECT_EQ(mesh.unlitFaces.size(), 12u);
     EXPECT_EQ(mesh.silhouette.size(), 18u);
     EXPECT_EQ(mesh.texture, nullptr);

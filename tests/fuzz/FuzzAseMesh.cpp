@@ -36,9 +36,8 @@ void ImportInto(const char* objectName, const std::string& path) {
         }
         return;
     }
-    if (mesh.vertices.size() != mesh.vertexCount || mesh.faces.size() != mesh.faceCount ||
-        mesh.faceNormals.size() != mesh.faceCount || mesh.edges.size() != mesh.edgeCount) {
-        fuzzase::Broken(kTarget, "counts disagree with the arrays");
+    if (mesh.faceNormals.size() != mesh.faces.size()) {
+        fuzzase::Broken(kTarget, "one face normal per face");
     }
     fuzzase::CheckIndices(kTarget, mesh);
     fuzzase::CheckFinite(kTarget, mesh);

@@ -45,19 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.rfind("input: ", 0) != 0) Broken("error line does not name the file");
         if (!Same(mesh.vertices, before.vertices) || !Same(mesh.faces, before.faces) ||
             !Same(mesh.faceNormals, before.faceNormals) || !Same(mesh.edges, before.edges) ||
-            mesh.edgeCount != before.edgeCount) {
+            mesh.edges.size() != before.edges.size()) {
             Broken("failed load changed the mesh");
         }
         return 0;
     }
-    if (mesh.faces.size() != mesh.faceCount || mesh.faceNormals.size() != mesh.faceCount ||
-        mesh.vertices.size() != mesh.vertexCount || mesh.edges.size() != mesh.edgeCount ||
-        mesh.silhouette.size() != mesh.edgeCount || mesh.unlitFaces.size() != mesh.faceCount) {
-        Broken("counts disagree with the arrays");
+    if (mesh.faceNormals.size() != mesh.faces.size() ||
+        mesh.silhouette.size() > mesh.edges.size() || mesh.unlitFaces.size() > mesh.faces.size()) {
+        Broken("the arrays disagree in size");
     }
     for (const Face& f : mesh.faces) {
-        if (f.vertex0 >= mesh.vertexCount || f.vertex1 >= mesh.vertexCount ||
-            f.vertex2 >= mesh.vertexCount) {
+        if (f.vertex0 >= mesh.vertices.size() || f.vertex1 >= mesh.vertices.size() ||
+            f.vertex2 >= mesh.vertices.size()) {
             Broken("face index not below the vertex count");
         }
     }
@@ -71,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!finite(n)) Broken("a face normal that is not finite");
     }
     for (const Edge& e : mesh.edges) {
-        if (e.face0 > e.face1 || e.face1 >= mesh.faceCount || e.vertex0 >= mesh.vertexCount ||
-            e.vertex1 >= mesh.vertexCount) {
+        if (e.face0 > e.face1 || e.face1 >= mesh.faces.size() ||
+            e.vertex0 >= mesh.vertices.size() || e.vertex1 >= mesh.vertices.size()) {
             Broken("edge out of range");
         }
     }

@@ -40,10 +40,9 @@ bool Same(const std::vector<T>& a, const std::vector<T>& b) {
 
 void CheckModel(const Mesh& mesh, const import::ModelReport& report) {
     if (mesh.faces.empty()) fuzzase::Broken(kTarget, "a model without triangles");
-    if (mesh.vertices.size() != mesh.vertexCount || mesh.faces.size() != mesh.faceCount ||
-        mesh.faceNormals.size() != mesh.faceCount || mesh.edges.size() != mesh.edgeCount ||
-        mesh.unlitFaces.size() != mesh.faceCount || mesh.silhouette.size() != mesh.edgeCount) {
-        fuzzase::Broken(kTarget, "counts disagree with the arrays");
+    if (mesh.faceNormals.size() != mesh.faces.size() ||
+        mesh.unlitFaces.size() > mesh.faces.size() || mesh.silhouette.size() > mesh.edges.size()) {
+        fuzzase::Broken(kTarget, "the arrays disagree in size");
     }
     fuzzase::CheckIndices(kTarget, mesh);
     for (const Vertex& v : mesh.vertices) {
@@ -53,7 +52,7 @@ void CheckModel(const Mesh& mesh, const import::ModelReport& report) {
         }
     }
     const WeldedTopology& t = report.topology;
-    if (t.faces > mesh.faceCount || t.weldedVertices > mesh.vertexCount ||
+    if (t.faces > mesh.faces.size() || t.weldedVertices > mesh.vertices.size() ||
         t.borderEdges > 3ull * t.faces) {
         fuzzase::Broken(kTarget, "census beyond the mesh");
     }

@@ -35,8 +35,8 @@ TEST(AseAgainstAssimpTest, GeneratedGridGivesTheSameTriangles) {
     EXPECT_EQ(modeltest::Triangles(written), expected);
 
     // Welded, both have the edges our mesh has on its shared vertices.
-    EXPECT_EQ(theirs.edgeCount, ours.edgeCount);
-    EXPECT_EQ(written.edgeCount, ours.edgeCount);
+    EXPECT_EQ(theirs.edges.size(), ours.edges.size());
+    EXPECT_EQ(written.edges.size(), ours.edges.size());
     EXPECT_EQ(fromAse.topology.borderEdges, 2u * (grid.columns + grid.rows));
     EXPECT_EQ(fromObj.topology.borderEdges, fromAse.topology.borderEdges);
 }
@@ -57,7 +57,7 @@ TEST(AseAgainstAssimpTest, ExporterFileMergesIntoItsObjects) {
     const Mesh theirs = modeltest::Read(path, report);
     EXPECT_EQ(report.meshes, 3u);
     EXPECT_EQ(modeltest::Triangles(theirs), modeltest::Triangles(ours));
-    EXPECT_EQ(theirs.edgeCount, 3u * 18u);
+    EXPECT_EQ(theirs.edges.size(), 3u * 18u);
     EXPECT_TRUE(report.topology.ClosedAndConsistent());
     EXPECT_TRUE(report.ownColour);  // the first material's diffuse colour
     EXPECT_NEAR(theirs.colour.red, 0.6510f, 1e-4f);

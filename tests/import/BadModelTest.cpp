@@ -26,7 +26,7 @@ std::string Refusal(const std::string& path, const import::ReadOptions& options 
     std::string error;
     if (import::ReadModel(path.c_str(), mesh, &error, nullptr, options)) {
         for (const Face& f : mesh.faces) {
-            EXPECT_LT(std::max({f.vertex0, f.vertex1, f.vertex2}), mesh.vertexCount);
+            EXPECT_LT(std::max({f.vertex0, f.vertex1, f.vertex2}), mesh.vertices.size());
         }
         return "";
     }
@@ -90,7 +90,7 @@ TEST(BadModelTest, CutFilesThatAssimpMishandles) {
     const std::string path = modeltest::Write("half.obj", obj.substr(0, cut));
     Mesh mesh;
     ASSERT_TRUE(import::ReadModel(path.c_str(), mesh, nullptr));
-    EXPECT_EQ(mesh.faceCount, 6u);
+    EXPECT_EQ(mesh.faces.size(), 6u);
 }
 
 TEST(BadModelTest, ReadersThatFailAreStoppedAndNamed) {

@@ -87,10 +87,10 @@ TEST(MeshFileTest, TriangleLoadsFieldByFieldAndSavesBackByteForByte) {
     EXPECT_EQ(v.texCoord[0], 0.5f);
     EXPECT_EQ(v.texCoord[1], 0.25f);
     EXPECT_EQ(mesh.vertices[2].position.z, 9.0f);
-    EXPECT_EQ(mesh.faceCount, 1u);
+    EXPECT_EQ(mesh.faces.size(), 1u);
     EXPECT_EQ(mesh.faces[0].vertex2, 2u);
     EXPECT_EQ(mesh.faceNormals[0].z, 1.0f);
-    EXPECT_EQ(mesh.edgeCount, 0u);  // each of its edges has one face only
+    EXPECT_EQ(mesh.edges.size(), 0u);  // each of its edges has one face only
 
     const std::string out = TempPath("triangle-out.sos");
     ASSERT_TRUE(mesh.Save(out.c_str()));
@@ -100,7 +100,7 @@ TEST(MeshFileTest, TriangleLoadsFieldByFieldAndSavesBackByteForByte) {
 TEST(MeshFileTest, HeaderEdgeCountAndTrailingBytesAreIgnored) {
     Mesh reference;
     ASSERT_TRUE(reference.Load(Write("reference.sos", TwoTriangleFile()).c_str()));
-    EXPECT_EQ(reference.edgeCount, 1u);
+    EXPECT_EQ(reference.edges.size(), 1u);
 
     struct Variant {
         const char* name;
@@ -124,7 +124,6 @@ TEST(MeshFileTest, EmptyMeshIsTwelveBytes) {
     mesh.BuildTopology();
     ASSERT_TRUE(mesh.Load(Write("empty.sos", empty).c_str()));
     EXPECT_TRUE(mesh.vertices.empty() && mesh.faces.empty() && mesh.edges.empty());
-    EXPECT_EQ(mesh.faceCount, 0u);
     const std::string out = TempPath("empty-out.sos");
     ASSERT_TRUE(mesh.Save(out.c_str()));
     EXPECT_EQ(Read(out), empty);
@@ -137,6 +136,8 @@ TEST(MeshFileTest, LoadingIntoALargerMeshShrinksItAndKeepsItsMaterialAndPlacemen
     mesh.texture = &texture;
     mesh.colour = {0.2f, 0.4f, 0.6f, 1};
     mesh.matrix[12] = 3;
+    mesh.unlitFaces.resize(12);  // as a search of the box's every face and edge would leave them
+    mesh.silhouette.resize(18);
     ASSERT_TRUE(mesh.Load(Write("two.sos", TwoTriangleFile()).c_str()));
     EXPECT_EQ(mesh.vertices.size(), 4u);
     EXPECT_EQ(mesh.faces.size(), 2u);
@@ -144,7 +145,6 @@ TEST(MeshFileTest, LoadingIntoALargerMeshShrinksItAndKeepsItsMaterialAndPlacemen
     EXPECT_EQ(mesh.edges.size(), 1u);
     EXPECT_EQ(mesh.unlitFaces.size(), 2u);
     EXPECT_EQ(mesh.silhouette.size(), 1u);
-    EXPECT_EQ(mesh.vertexCount, 4u);
     EXPECT_EQ(mesh.texture, &texture);
     EXPECT_EQ(mesh.colour.green, 0.4f);
     EXPECT_EQ(mesh.matrix[12], 3.0f);
@@ -249,7 +249,7 @@ TEST(MeshFileTest, StreamThatCannotSeekIsReadAsFarAsItGoes) {
         std::fclose(stream);
         if (bytes == &good) {
             EXPECT_TRUE(ok) << error;
-            EXPECT_EQ(mesh.edgeCount, 1u);
+            EXPECT_EQ(mesh.edges.size(), 1u);
         } else {
             EXPECT_FALSE(ok);
             EXPECT_NE(error.find("pipe: ends early"), std::string::npos) << error;
@@ -258,27 +258,41 @@ TEST(MeshFileTest, StreamThatCannotSeekIsReadAsFarAsItGoes) {
     }
 }
 
-TEST(MeshFileTest, SaveRefusesCountsBeyondItsArrays) {
+TEST(MeshFileTest, SaveWritesTheArraysAsTheyAre) {
+    // Edited since the last BuildTopology: a vertex and an edge more, and a face normal beyond
+    // the faces, which has no face to belong to.
+    Mesh mesh;
+    ASSERT_TRUE(mesh.Load(Write("edited.sos", TriangleFile()).c_str()));
+    Vertex extra;
+    extra.position.Set(10, 11, 12);
+    mesh.vertices.push_back(extra);
+    mesh.edges.push_back(Edge{0, 1, 0, 0});
+    mesh.faceNormals.emplace_back(5, 5, 5);
+
+    Bytes expected = TriangleFile(1);
+    expected[0] = 4;  // V
+    const Bytes faceRecords(expected.begin() + 12 + 96, expected.end());
+    expected.resize(12 + 96);
+    FileBytes fourth;
+    fourth.Floats({10, 11, 12, 0, 1, 0, 0, 0});
+    expected.insert(expected.end(), fourth.bytes.begin(), fourth.bytes.end());
+    expected.insert(expected.end(), faceRecords.begin(), faceRecords.end());
+
+    const std::string out = TempPath("edited-out.sos");
+    ASSERT_TRUE(mesh.Save(out.c_str()));
+    EXPECT_EQ(Read(out), expected);
+}
+
+TEST(MeshFileTest, SaveRefusesFacesWithoutNormals) {
     const std::string path = Write("keep.sos", TriangleFile());
     Mesh mesh;
     ASSERT_TRUE(mesh.Load(path.c_str()));
-    struct Break {
-        const char* name;
-        void (*apply)(Mesh&);
-    };
-    const Break breaks[] = {
-        {"vertices", [](Mesh& m) { m.vertexCount = 4; }},
-        {"faces", [](Mesh& m) { m.faces.clear(); }},
-        {"face normals", [](Mesh& m) { m.faceNormals.clear(); }},
-    };
-    for (const Break& b : breaks) {
-        Mesh broken = mesh;
-        b.apply(broken);
-        std::string error;
-        EXPECT_FALSE(broken.Save(path.c_str(), &error)) << b.name;
-        EXPECT_NE(error.find("not written"), std::string::npos) << error;
-        EXPECT_EQ(Read(path), TriangleFile()) << "the existing file was touched: " << b.name;
-    }
+    mesh.faceNormals.clear();
+    std::string error;
+    EXPECT_FALSE(mesh.Save(path.c_str(), &error));
+    EXPECT_NE(error.find("not written: fewer face normals (0) than faces (1)"), std::string::npos)
+        << error;
+    EXPECT_EQ(Read(path), TriangleFile()) << "the existing file was touched";
 }
 
 TEST(MeshFileTest, SaveReportsOpenAndWriteErrors) {

@@ -355,7 +355,7 @@ void BoxWithSliver(Mesh& mesh, const Vec3& travel) {
     Light light;
     light.SetPosition(-travel.x, -travel.y, -travel.z, false);
     mesh.FindSilhouette(light);
-    ASSERT_GT(mesh.silhouetteCount, 0u);
+    ASSERT_GT(mesh.silhouette.size(), 0u);
     const std::uint32_t a = mesh.silhouette[0].vertex0, b = mesh.silhouette[0].vertex1;
     const Vec3& pa = mesh.vertices[a].position;
     const Vec3& pb = mesh.vertices[b].position;
@@ -407,7 +407,7 @@ TEST_P(EdgeOnFaceTest, OutlineStaysClosedInBothMethods) {
     light.Apply();
     caster.FindSilhouette(light);
     const ClosedVolume closed = FindClosedVolume(caster, light);
-    EXPECT_EQ(caster.silhouetteCount, closed.grouped.size());
+    EXPECT_EQ(caster.silhouette.size(), closed.grouped.size());
 
     const testsupport::Occluder occluder = testsupport::MakeOccluder(caster);
     const float floor[4] = {0, 1, 0, 0.5f};  // y = -0.5, below the receiver

@@ -88,7 +88,7 @@ TEST(WeldedTopologyTest, BoxSplitAtEveryCornerHasTheEdgesOfTheSharedBox) {
     EXPECT_TRUE(census.ClosedAndConsistent());
     EXPECT_EQ(census.weldedVertices, 8u);
     EXPECT_EQ(census.faces, 12u);
-    ASSERT_EQ(split.edgeCount, 18u);
+    ASSERT_EQ(split.edges.size(), 18u);
     ASSERT_EQ(split.edges.size(), shared.edges.size());
     for (std::size_t k = 0; k < shared.edges.size(); ++k) {
         const Edge& a = shared.edges[k];
@@ -101,17 +101,15 @@ TEST(WeldedTopologyTest, BoxSplitAtEveryCornerHasTheEdgesOfTheSharedBox) {
     }
     EXPECT_TRUE(meshtest::SameArray(split.vertices, drawn.vertices));
     EXPECT_TRUE(meshtest::SameArray(split.faces, drawn.faces));
-    EXPECT_EQ(split.unlitFaces.size(), 12u);
-    EXPECT_EQ(split.silhouette.size(), 18u);
 
     // Lit along a diagonal, the silhouette is a closed loop of six edges: every corner on it
     // starts one edge and ends one.
     Light light;
     light.SetPosition(-1, -1, -1, false);
     split.FindSilhouette(light);
-    ASSERT_EQ(split.silhouetteCount, 6u);
+    ASSERT_EQ(split.silhouette.size(), 6u);
     std::map<Position, int> balance;
-    for (std::uint32_t i = 0; i < split.silhouetteCount; ++i) {
+    for (std::uint32_t i = 0; i < split.silhouette.size(); ++i) {
         ++balance[At(split, split.silhouette[i].vertex0)];
         --balance[At(split, split.silhouette[i].vertex1)];
     }
@@ -160,9 +158,6 @@ TEST(WeldedTopologyTest, MatchesThePairwiseScanOnFacesWeldedByAMap) {
         ASSERT_EQ(mesh.edges, expected) << "round " << round;
         EXPECT_EQ(got.weldedVertices, first.size());
         ExpectCensus(got, census);
-        EXPECT_EQ(mesh.edgeCount, expected.size());
-        EXPECT_EQ(mesh.faceCount, mesh.faces.size());
-        EXPECT_EQ(mesh.unlitFaces.size(), mesh.faces.size());
     }
 }
 
