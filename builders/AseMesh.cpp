@@ -731,14 +731,6 @@ bool ImportMeshFile(Mesh& mesh, const char* objectName, const char* fileName,
 
 }  // namespace ase
 
-bool Mesh::ImportASE(const char* objectName, const char* fileName) {
-    return ase::ImportMeshFile(*this, objectName, fileName);
-}
-
-bool Mesh::ParseASEMesh(const char* block) {
-    assert(block != nullptr);
-    if (block == nullptr) {
-        return false;
-    }
-    return ase::ParseMeshBlock(*this, std::string_view(block));
+bool ImportASE(Mesh& mesh, const char* objectName, const char* fileName) {
+    return ase::ImportMeshFile(mesh, objectName, fileName);
 }

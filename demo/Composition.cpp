@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builders/Ase.h"
+#include "builders/Box.h"
 #include "demo/FrameRendering.h"
 #include "demo/Lights.h"
 #include "import/Model.h"
@@ -160,7 +161,7 @@ bool ComposeScene() {
     groundMesh.texture = &grassTexture;
     scene.AddMesh(&groundMesh);
 
-    boxMesh.CreateBox(Vec3(-0.8f, 0.7f, 0.0f), 0.5f, 0.5f, 0.5f);
+    CreateBox(boxMesh, Vec3(-0.8f, 0.7f, 0.0f), 0.5f, 0.5f, 0.5f);
     boxMesh.colour = Colour{0.6f, 0.6f, 0.1f, 1.0f};
     scene.AddMesh(&boxMesh);
 

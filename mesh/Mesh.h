@@ -191,22 +191,6 @@ public:
     // without vertices.
     void Bounds(Vec3& lowest, Vec3& highest) const;
 
-    // Builders (builders/).
-    void CreateBox(const Vec3& centre, float sizeX, float sizeY, float sizeZ);
-    // One object of an ASE export (builders/AseMesh.cpp): the mesh block of the first
-    // "*GEOMOBJECT {" whose "*NODE_NAME" holds objectName (a plain substring; "" is the first
-    // object), positions and normals turned from Z-up to Y-up, colour from the object's material
-    // (set even when the block then fails), then BuildTopology. False when the file cannot be
-    // read, the object or its block is not found, or the block's vertex or face count is
-    // unusable; the geometry is then as it was. ase::ImportMeshFile (builders/Ase.h) gives the
-    // reason. Both arguments are NUL-terminated and not null.
-    bool ImportASE(const char* objectName, const char* fileName);
-    // The vertex, face, texture and normal sections of one NUL-terminated mesh block into this
-    // mesh; no topology. False when the vertex or face count is missing, unreadable, not positive
-    // or larger than the block could hold; arrays may then be partly filled. Faces naming a
-    // vertex outside the vertex array are never kept.
-    bool ParseASEMesh(const char* block);
-
 private:
     void BuildEdges();  // mesh/Topology.cpp
     std::size_t edgesFaceCount = 0;

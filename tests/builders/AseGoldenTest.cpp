@@ -166,7 +166,7 @@ std::string DumpImports(const std::string& path, const std::string& shownAs) {
     {
         Scene scene;
         ase::Diagnostics diagnostics;
-        const int added = scene.ImportASE(path.c_str(), &diagnostics);
+        const int added = ImportASE(scene, path.c_str(), &diagnostics);
         dump.Line("scene import: %d", added);
         dump.Line("material colours: %zu", scene.materialColours.size());
         for (std::size_t k = 0; k < scene.materialColours.size(); ++k) {

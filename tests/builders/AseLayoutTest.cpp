@@ -69,7 +69,7 @@ void CheckMeshImport(const LayoutCase& c, const std::string& path) {
 void CheckSceneImport(const LayoutCase& c, const std::string& path) {
     Scene scene;
     ase::Diagnostics sceneDiagnostics;
-    const int added = scene.ImportASE(path.c_str(), &sceneDiagnostics);
+    const int added = ImportASE(scene, path.c_str(), &sceneDiagnostics);
     ASSERT_EQ(added, static_cast<int>(c.sceneColours.size()));
     for (std::size_t k = 0; k < c.sceneColours.size(); ++k) {
         EXPECT_TRUE(asetest::SameColour(scene.meshes[k]->colour, c.sceneColours[k])) << k;

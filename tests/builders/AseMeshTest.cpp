@@ -29,17 +29,17 @@ const Colour kMarker{0.25f, 0.75f, 0.125f, 0.5f};
 
 TEST(AseParseMesh, ConvertsPositionsAndNormalsFromZUp) {
     Mesh mesh;
-    ASSERT_TRUE(
-        mesh.ParseASEMesh("*MESH_NUMVERTEX 4\n*MESH_NUMFACES 4\n"
-                          "*MESH_VERTEX_LIST {\n*MESH_VERTEX 3\t1.0\t2.0\t3.0\n}\n"
-                          "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n"
-                          "*MESH_FACE 1: A: 0 B: 1 C: 2\n*MESH_FACE 2: A: 0 B: 1 C: 2\n"
-                          "*MESH_FACE 3: A: 0 B: 1 C: 2\n}\n"
-                          "*MESH_NORMALS {\n"
-                          "*MESH_FACENORMAL 3\t1.0\t2.0\t3.0\n"
-                          "\t*MESH_VERTEXNORMAL 0\t0.0\t1.0\t0.0\n"
-                          "\t*MESH_VERTEXNORMAL 1\t0.0\t0.0\t1.0\n"
-                          "}\n"));
+    ASSERT_TRUE(ase::ParseMeshBlock(mesh,
+                                    "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 4\n"
+                                    "*MESH_VERTEX_LIST {\n*MESH_VERTEX 3\t1.0\t2.0\t3.0\n}\n"
+                                    "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n"
+                                    "*MESH_FACE 1: A: 0 B: 1 C: 2\n*MESH_FACE 2: A: 0 B: 1 C: 2\n"
+                                    "*MESH_FACE 3: A: 0 B: 1 C: 2\n}\n"
+                                    "*MESH_NORMALS {\n"
+                                    "*MESH_FACENORMAL 3\t1.0\t2.0\t3.0\n"
+                                    "\t*MESH_VERTEXNORMAL 0\t0.0\t1.0\t0.0\n"
+                                    "\t*MESH_VERTEXNORMAL 1\t0.0\t0.0\t1.0\n"
+                                    "}\n"));
     ASSERT_EQ(mesh.vertices.size(), 4u);
     ASSERT_EQ(mesh.faceNormals.size(), 4u);
     ExpectVec3(mesh.vertices[3].position, 1.0f, 3.0f, -2.0f);
@@ -77,7 +77,7 @@ TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
                 "*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n}\n"
                 "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 2 B: 1 C: 0\n") +
             c.line + "\n}\n";
-        ASSERT_TRUE(mesh.ParseASEMesh(block.c_str()));
+        ASSERT_TRUE(ase::ParseMeshBlock(mesh, block.c_str()));
         ASSERT_EQ(mesh.faces.size(), c.read ? 2u : 1u);
         EXPECT_EQ(mesh.faces[0].vertex0, 2u);
         if (c.read) {
@@ -90,7 +90,8 @@ TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
 
 TEST(AseParseMesh, LaterTextureFaceWinsOnASharedVertex) {
     Mesh mesh;
-    ASSERT_TRUE(mesh.ParseASEMesh(
+    ASSERT_TRUE(ase::ParseMeshBlock(
+        mesh,
         "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n}\n"
         "*MESH_FACE_LIST {\n"
         "*MESH_FACE 0: A: 0 B: 1 C: 2\n"
@@ -112,7 +113,7 @@ TEST(AseParseMesh, LaterTextureFaceWinsOnASharedVertex) {
 
 TEST(AseParseMesh, WithoutNormalsFacesGetTheirGeometricNormal) {
     Mesh mesh;
-    ASSERT_TRUE(mesh.ParseASEMesh(kTriangle));
+    ASSERT_TRUE(ase::ParseMeshBlock(mesh, kTriangle));
     // The triangle lies in the file's XY plane, wound about +Z: our +Y, at unit length.
     ExpectVec3(mesh.faceNormals[0], 0.0f, 1.0f, 0.0f);
     for (const Vertex& vertex : mesh.vertices) {
@@ -245,7 +246,7 @@ TEST(AseNonFinite, ValuesThatAreNotFiniteAreNotTaken) {
                 EXPECT_TRUE(asetest::HasWarning(diagnostics, path + ": " + line + warnings[where]))
                     << (diagnostics.warnings.empty() ? "no warning" : diagnostics.warnings[0]);
                 Scene scene;
-                ASSERT_EQ(scene.ImportASE(path.c_str()), 1);
+                ASSERT_EQ(ImportASE(scene, path.c_str()), 1);
                 for (const Mesh* imported : {&mesh, scene.meshes[0]}) {
                     for (const Vertex& vertex : imported->vertices) {
                         EXPECT_TRUE(Finite(vertex.position) && Finite(vertex.normal));
@@ -366,7 +367,7 @@ TEST_F(AseImport, MissingFileLeavesTheMeshAlone) {
     mesh_.vertices.resize(2);
     Mesh& mesh = mesh_;
     EXPECT_FALSE(ase::ImportMeshFile(mesh, "Box", "missing.ase", &diagnostics_));
-    EXPECT_FALSE(mesh.ImportASE("Box", "missing.ase"));
+    EXPECT_FALSE(ImportASE(mesh, "Box", "missing.ase"));
     EXPECT_EQ(mesh.vertices.size(), 2u);
     EXPECT_EQ(diagnostics_.error, "missing.ase: cannot open: No such file or directory");
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Texture.h"
 #include "tests/mesh/MeshTestUtil.h"
@@ -17,7 +18,7 @@ using meshtest::Sub;
 
 TEST(BoxTest, CornersFollowTheTable) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     ASSERT_EQ(box.vertices.size(), 8u);
     const Vertex& v0 = box.vertices[0];
     ExpectVec(v0.position, 0.5f, 0.5f, -0.5f);
@@ -39,7 +40,7 @@ TEST(BoxTest, CornersFollowTheTable) {
 
 TEST(BoxTest, FacesWindOutwardsAndNormalsAreExactAxes) {
     Mesh box;
-    box.CreateBox(Vec3(-0.8f, 0.7f, 0), 0.5f, 0.5f, 0.5f);
+    CreateBox(box, Vec3(-0.8f, 0.7f, 0), 0.5f, 0.5f, 0.5f);
     const Vec3 centre(-0.8f, 0.7f, 0);
     ASSERT_EQ(box.faces.size(), 12u);
     ASSERT_EQ(box.faceNormals.size(), 12u);
@@ -82,7 +83,7 @@ TEST(BoxTest, ReplacesAPreviousModelKeepingColourAndPlacement) {
     mesh.texture = &texture;
     mesh.colour = {0.6f, 0.6f, 0.1f, 1};
     mesh.matrix[13] = 2;
-    mesh.CreateBox(Vec3(0, 0, 0), 1, 0, 1);  // flat: accepted like any other size
+    CreateBox(mesh, Vec3(0, 0, 0), 1, 0, 1);  // flat: accepted like any other size
     EXPECT_EQ(mesh.vertices.size(), 8u);
     EXPECT_EQ(mesh.faces.size(), 12u);
     EXPECT_EQ(mesh.faceNormals.size(), 12u);

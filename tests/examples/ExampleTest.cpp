@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/RunCommand.h"
@@ -103,7 +104,7 @@ Census Count(const Picture& picture) {
 // size must not leave lit by the ambient light alone.
 TEST(ShadowsExample, DrawsTheModelAndItsShadowIntoThePng) {
     Mesh box;
-    box.CreateBox(Vec3(0.0f, 0.0f, 0.0f), 0.01f, 0.01f, 0.01f);
+    CreateBox(box, Vec3(0.0f, 0.0f, 0.0f), 0.01f, 0.01f, 0.01f);
     const std::string boxPath = testsupport::TempPath("box.sos");
     ASSERT_TRUE(box.Save(boxPath.c_str()));
     const std::string models[] = {"", testsupport::FixturePath("models/canopy.obj"), boxPath};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "builders/Ase.h"
+#include "builders/Box.h"
 #include "tests/fuzz/FuzzAseSupport.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool Same(const std::vector<T>& a, const std::vector<T>& b) {
 void ImportInto(const char* objectName, const std::string& path) {
     static const Mesh before = [] {
         Mesh box;
-        box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+        CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
         return box;
     }();
     Mesh mesh = before;
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string block(reinterpret_cast<const char*>(data), size);
     Mesh mesh;
-    const bool parsed = mesh.ParseASEMesh(block.c_str());
+    const bool parsed = ase::ParseMeshBlock(mesh, block.c_str());
     fuzzase::CheckIndices(kTarget, mesh);
     fuzzase::CheckFinite(kTarget, mesh);
     if (parsed && mesh.faceNormals.size() != mesh.faces.size()) {

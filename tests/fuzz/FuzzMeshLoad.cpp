@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 
 namespace {
@@ -27,7 +28,7 @@ bool Same(const std::vector<T>& a, const std::vector<T>& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Mesh before = [] {
         Mesh box;
-        box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+        CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
         return box;
     }();
     Mesh mesh = before;

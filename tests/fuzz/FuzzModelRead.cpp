@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "builders/Box.h"
 #include "import/Model.h"
 #include "tests/fuzz/FuzzAseSupport.h"
 
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Folder folder;
     static const Mesh before = [] {
         Mesh box;
-        box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+        CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
         return box;
     }();
     if (size == 0) return 0;

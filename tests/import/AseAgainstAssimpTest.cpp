@@ -3,6 +3,7 @@
 // triangles, Y-up (Assimp turns the ASE axes itself, and nothing turns them twice).
 #include <gtest/gtest.h>
 
+#include "builders/Ase.h"
 #include "import/Model.h"
 #include "scene/Scene.h"
 #include "tests/builders/AseGenerator.h"
@@ -24,7 +25,7 @@ TEST(AseAgainstAssimpTest, GeneratedGridGivesTheSameTriangles) {
     grid.rows = 6;
     const std::string ase = modeltest::Write("grid.ase", asegen::Generate(grid));
     Mesh ours;
-    ASSERT_TRUE(ours.ImportASE("", ase.c_str()));
+    ASSERT_TRUE(ImportASE(ours, "", ase.c_str()));
     const auto expected = modeltest::Triangles(ours);
 
     import::ModelReport fromAse, fromObj;
@@ -47,7 +48,7 @@ TEST(AseAgainstAssimpTest, ExporterFileMergesIntoItsObjects) {
     Mesh ours;
     for (const char* name : {"Quader01", "Quader02", "Quader03"}) {
         Mesh object;
-        ASSERT_TRUE(object.ImportASE(name, path.c_str()));
+        ASSERT_TRUE(ImportASE(object, name, path.c_str()));
         const auto base = static_cast<std::uint32_t>(ours.vertices.size());
         ours.vertices.insert(ours.vertices.end(), object.vertices.begin(), object.vertices.end());
         for (Face f : object.faces)

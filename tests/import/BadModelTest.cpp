@@ -2,6 +2,7 @@
 // the mesh read into stays exactly as it was, and this process goes on.
 #include <gtest/gtest.h>
 
+#include "builders/Box.h"
 #include "import/Model.h"
 #include "tests/import/FormatWriters.h"
 #include "tests/import/ModelFiles.h"
@@ -13,7 +14,7 @@ using modeltest::Shape;
 
 Mesh Before() {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 2, 3);
+    CreateBox(box, Vec3(0, 0, 0), 1, 2, 3);
     box.colour = Colour{0.1f, 0.2f, 0.3f, 0.4f};
     return box;
 }

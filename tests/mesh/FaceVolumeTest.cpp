@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
 #include "scene/Light.h"
@@ -60,7 +61,7 @@ Mesh Sheet(std::uint32_t n, bool split) {
 
 Mesh Box() {
     Mesh box;
-    box.CreateBox(Vec3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f, 1.0f);
+    CreateBox(box, Vec3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f, 1.0f);
     return box;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Texture.h"
 #include "tests/mesh/MeshTestUtil.h"
@@ -132,7 +133,7 @@ TEST(MeshFileTest, EmptyMeshIsTwelveBytes) {
 TEST(MeshFileTest, LoadingIntoALargerMeshShrinksItAndKeepsItsMaterialAndPlacement) {
     Texture texture{};
     Mesh mesh;
-    mesh.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(mesh, Vec3(0, 0, 0), 1, 1, 1);
     mesh.texture = &texture;
     mesh.colour = {0.2f, 0.4f, 0.6f, 1};
     mesh.matrix[12] = 3;
@@ -152,7 +153,7 @@ TEST(MeshFileTest, LoadingIntoALargerMeshShrinksItAndKeepsItsMaterialAndPlacemen
 
 TEST(MeshFileTest, SavedBoxLoadsBackIdentically) {
     Mesh box;
-    box.CreateBox(Vec3(0.25f, -1, 2), 1, 2, 3);
+    CreateBox(box, Vec3(0.25f, -1, 2), 1, 2, 3);
     const std::string path = TempPath("box.sos");
     ASSERT_TRUE(box.Save(path.c_str()));
     EXPECT_EQ(std::filesystem::file_size(path), 12u + 32 * 8 + 24 * 12);
@@ -212,7 +213,7 @@ TEST(MeshFileTest, BadFilesLeaveTheMeshExactlyAsItWas) {
     }
 
     Mesh before;
-    before.CreateBox(Vec3(1, 2, 3), 1, 1, 1);
+    CreateBox(before, Vec3(1, 2, 3), 1, 1, 1);
     before.colour = {0.5f, 0.5f, 0.5f, 1};
     for (const Bad& bad : cases) {
         Mesh mesh = before;
@@ -297,7 +298,7 @@ TEST(MeshFileTest, SaveRefusesFacesWithoutNormals) {
 
 TEST(MeshFileTest, SaveReportsOpenAndWriteErrors) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     std::string error;
     EXPECT_FALSE(box.Save(TempPath("no-such-dir/box.sos").c_str(), &error));
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;

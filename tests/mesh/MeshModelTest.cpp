@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Texture.h"
 #include "tests/mesh/MeshTestUtil.h"
@@ -42,7 +43,7 @@ TEST(MeshModelPlainTest, ResetDropsGeometryAndTextureOnly) {
 
 TEST_F(MeshModelTest, BakingIdentityChangesNothing) {
     Mesh mesh;
-    mesh.CreateBox(Vec3(1, 2, 3), 1, 2, 3);
+    CreateBox(mesh, Vec3(1, 2, 3), 1, 2, 3);
     const Mesh before = mesh;
     mesh.BakeTransform();
     meshtest::ExpectSameMesh(mesh, before);
@@ -50,7 +51,7 @@ TEST_F(MeshModelTest, BakingIdentityChangesNothing) {
 
 TEST_F(MeshModelTest, BakingScaleAndTranslationMovesVerticesNotFaceNormals) {
     Mesh mesh;
-    mesh.CreateBox(Vec3(0, 0, 0), 2, 2, 2);
+    CreateBox(mesh, Vec3(0, 0, 0), 2, 2, 2);
     mesh.faceNormals[0] = Vec3(0, 0, -3);  // lengths are free; keep one that is not 1
     const Mesh before = mesh;
     mesh.Scale(0.04f);
@@ -67,7 +68,7 @@ TEST_F(MeshModelTest, BakingScaleAndTranslationMovesVerticesNotFaceNormals) {
 
 TEST_F(MeshModelTest, BakingRotationTurnsFaceNormalsWithTheirCorners) {
     Mesh mesh;
-    mesh.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(mesh, Vec3(0, 0, 0), 1, 1, 1);
     for (Vec3& n : mesh.faceNormals) n = Vec3(n.x * 2, n.y * 2, n.z * 2);
     mesh.RotateGlobal(30, 1, 2, 3);
     mesh.Scale(3);

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Light.h"
 #include "tests/mesh/Feedback.h"
@@ -64,7 +65,7 @@ struct BoxCase {
 // casts its shadow).
 TEST_F(SilhouetteTest, BoxSilhouetteByDirection) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     std::vector<BoxCase> cases;
     for (int s = 0; s < 8; ++s) {
         cases.push_back({Vec3(s & 1 ? 1 : -1, s & 2 ? 2 : -2, s & 4 ? 0.5f : -0.5f), 6});
@@ -152,7 +153,7 @@ void ExpectWalls(const std::vector<shadowtests::FeedbackPolygon>& triangles,
 
 TEST_F(SilhouetteTest, FarCornersLieLengthAlongTheLightsTravel) {
     Mesh box;
-    box.CreateBox(Vec3(1, 2, -3), 2, 1, 3);
+    CreateBox(box, Vec3(1, 2, -3), 2, 1, 3);
     Light light;
     light.SetPosition(12, 15, 10, false);
     light.Apply();
@@ -261,7 +262,7 @@ TEST_F(SilhouetteTest, TriangleHasNoSilhouetteButUnlitFaceWalls) {
 // edge-on, so every face is unlit and no edge is a silhouette edge.
 TEST_F(SilhouetteTest, AllFacesEdgeOn) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     Mesh tube;
     tube.vertices = box.vertices;
     for (std::size_t f = 0; f < box.faces.size(); ++f) {
@@ -289,7 +290,7 @@ TEST_F(SilhouetteTest, LightVectorInTheCastersFrame) {
     const Vec3 travel(-0.3f, -0.8f, 0.52f);
 
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     box.FindSilhouette(light);
     EXPECT_EQ(box.lightVector.x, travel.x);
     EXPECT_EQ(box.lightVector.y, travel.y);
@@ -333,7 +334,7 @@ TEST_F(SilhouetteTest, LightVectorInTheCastersFrame) {
 // earlier, larger search left some behind.
 TEST_F(SilhouetteTest, EdgesOlderThanTheFacesNeverReachPastThem) {
     Mesh mesh;
-    mesh.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(mesh, Vec3(0, 0, 0), 1, 1, 1);
     Light light = TravellingAlong(-1, -2, -3);
     light.Apply();
     mesh.FindSilhouette(light);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
 #include "mesh/VolumeDrawing.h"
@@ -106,7 +107,7 @@ void DrawClosedToPlane(Mesh& caster, const ClosedVolume& v, const float plane[4]
 TEST_P(StencilCountTest, VolumeCountMatchesRayCast) {
     const Placement& p = GetParam();
     Mesh box;
-    box.CreateBox(p.centre, 2, 2, 2);
+    CreateBox(box, p.centre, 2, 2, 2);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     p.matrix();
@@ -178,8 +179,8 @@ void PrintTo(const Caster& c, std::ostream* os) { *os << c.name; }
 
 void TwoBoxes(Mesh& mesh) {
     Mesh a, b;
-    a.CreateBox(Vec3(-2.5f, 5, 0), 2, 2, 2);
-    b.CreateBox(Vec3(2, 4, 1), 2, 1, 3);
+    CreateBox(a, Vec3(-2.5f, 5, 0), 2, 2, 2);
+    CreateBox(b, Vec3(2, 4, 1), 2, 1, 3);
     mesh = a;
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     mesh.vertices.insert(mesh.vertices.end(), b.vertices.begin(), b.vertices.end());
@@ -346,7 +347,7 @@ struct EdgeOnCase {
 };
 void PrintTo(const EdgeOnCase& c, std::ostream* os) { *os << c.name; }
 
-void RaisedBox(Mesh& mesh, const Vec3&) { mesh.CreateBox(Vec3(0, 3.5f, 0), 2, 2, 2); }
+void RaisedBox(Mesh& mesh, const Vec3&) { CreateBox(mesh, Vec3(0, 3.5f, 0), 2, 2, 2); }
 
 // Splits the box's first outline edge a -> b at its middle m in the face that runs it (a, b,
 // c becomes (a, m, c) and (m, b, c)) and closes the split with the sliver (a, b, m).

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "tests/mesh/MeshTestUtil.h"
 #include "tests/support/EdgeOracle.h"
@@ -52,7 +53,7 @@ TEST(TopologyTest, PicturedCases) {
 
 TEST(TopologyTest, ClosedBoxOnSharedCornersPairsEveryEdgeBetweenTwoFaces) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     ASSERT_EQ(box.edges.size(), 18u);  // 12 box edges and 6 side diagonals
     for (const Edge& e : box.edges) {
         EXPECT_LT(e.face0, e.face1);
@@ -70,7 +71,7 @@ TEST(TopologyTest, BoxWithUnsharedSidesKeepsOnlyTheDiagonals) {
     // Four vertices per side: corners meet by position but not by index, so the box edges are
     // borders.
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     Mesh split;
     for (std::uint32_t side = 0; side < 6; ++side) {
         const Face a = box.faces[2 * side];

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "import/Model.h"
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
@@ -104,14 +105,14 @@ Matrix4 Placement(const Vec3& move, float degrees, Vec3 axis, const Vec3& scale)
     return m;
 }
 
-void DemoBox(Mesh& mesh) { mesh.CreateBox(Vec3(-0.8f, 0.7f, 0.0f), 0.5f, 0.5f, 0.5f); }
+void DemoBox(Mesh& mesh) { CreateBox(mesh, Vec3(-0.8f, 0.7f, 0.0f), 0.5f, 0.5f, 0.5f); }
 
 void TurnedStretchedBox(Mesh& mesh) {
-    mesh.CreateBox(Vec3(0, 0, 0), 2, 2, 2);
+    CreateBox(mesh, Vec3(0, 0, 0), 2, 2, 2);
     mesh.matrix = Placement(Vec3(0.5f, 6, -0.5f), 35, Vec3(0.3f, 1, 0.2f), Vec3(1.4f, 1, 0.8f));
 }
 
-void RaisedBox(Mesh& mesh) { mesh.CreateBox(Vec3(0, 3.5f, 0), 2, 2, 2); }
+void RaisedBox(Mesh& mesh) { CreateBox(mesh, Vec3(0, 3.5f, 0), 2, 2, 2); }
 
 void RaisedTorus(Mesh& mesh) {
     shadowtests::MakeTorus(mesh, 24, 12);

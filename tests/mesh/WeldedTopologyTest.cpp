@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Light.h"
 #include "tests/mesh/MeshTestUtil.h"
@@ -79,7 +80,7 @@ void ExpectCensus(const WeldedTopology& got, const WeldedTopology& expected) {
 
 TEST(WeldedTopologyTest, BoxSplitAtEveryCornerHasTheEdgesOfTheSharedBox) {
     Mesh shared;
-    shared.CreateBox(Vec3(0, 0, 0), 1, 2, 3);
+    CreateBox(shared, Vec3(0, 0, 0), 1, 2, 3);
     Mesh split = SplitEveryCorner(shared);
     const Mesh drawn = split;
     EXPECT_EQ(split.BuildTopology(), 0u);  // matched by index: nothing meets

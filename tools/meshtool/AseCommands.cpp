@@ -85,7 +85,7 @@ int RunConvertScene(int argc, char** argv) {
     const std::filesystem::path folder = argv[2];
     Scene scene;
     ase::Diagnostics diagnostics;
-    const int added = scene.ImportASE(input, &diagnostics);
+    const int added = ImportASE(scene, input, &diagnostics);
     PrintWarnings(diagnostics);
     if (added < 0) {
         std::fprintf(stderr, "meshtool: %s\n", diagnostics.error.c_str());
