@@ -21,6 +21,7 @@
 
 #include "import/Model.h"
 #include "mesh/Mesh.h"
+#include "mesh/Welding.h"
 #include "tests/mesh/Torus.h"
 
 namespace {
@@ -147,7 +148,7 @@ void BM_Topology(benchmark::State& state) {
     }
     for (auto _ : state) {
         if (state.range(0) == 1) {
-            benchmark::DoNotOptimize(mesh.BuildWeldedTopology().faces);
+            benchmark::DoNotOptimize(BuildWeldedTopology(mesh).faces);
         } else {
             benchmark::DoNotOptimize(mesh.BuildTopology());
         }

@@ -49,21 +49,6 @@ struct Triangle {
     Vec3 normal;
 };
 
-// What BuildWeldedTopology found. A welded edge is an unordered pair of welded vertices held by
-// at least one face.
-struct WeldedTopology {
-    std::uint32_t weldedVertices = 0;  // distinct positions among the vertices
-    std::uint32_t faces = 0;           // faces with three distinct welded corners
-    std::uint64_t borderEdges = 0;     // welded edges held by one face
-    std::uint64_t crowdedEdges = 0;    // held by three or more faces
-    std::uint64_t sameWayEdges = 0;    // Edge records whose two faces run the edge the same way
-    // Every welded edge between exactly two faces that run it in opposite directions, so that
-    // the silhouette closes whatever the light. False for a mesh without such faces.
-    bool ClosedAndConsistent() const {
-        return faces > 0 && borderEdges == 0 && crowdedEdges == 0 && sameWayEdges == 0;
-    }
-};
-
 // How often a mesh's geometry has changed: what caches of derived data are keyed by, rather than
 // by an array's address and size, which a reused allocation or an edit in place keeps. An
 // assignment counts as a change of the mesh assigned to, so an object never shows one count
@@ -96,7 +81,7 @@ public:
     Vec3 lightVector;  // light's direction of travel in the mesh's frame, from the last search
 
     // Not a closed, consistently wound surface (border edges, edges held by three or more faces,
-    // faces wound against their neighbours: BuildWeldedTopology's census tells). Drawn with both
+    // faces wound against their neighbours: mesh/Welding.h's census tells). Drawn with both
     // sides writing depth, and cast by the sum of every face's own volume rather than from the
     // silhouette (mesh/ShadowVolume.h). Whoever makes the mesh a caster sets it.
     bool open = false;
@@ -107,28 +92,21 @@ public:
     // found from them (volumes, bounds, runs of faces) are found again.
     std::uint64_t Changes() const { return revision.Value(); }
     void MarkChanged() { revision.Bump(); }
-    // The number of faces when the edges were built: every face index of an edge is below it,
-    // even after the faces were replaced without a new topology.
+    // The number of faces when the edges were set (0 without edges): every face index of an edge
+    // is below it, even after the faces were replaced without a new topology.
     std::size_t EdgesFaceCount() const { return edgesFaceCount; }
     // Empties vertices, faces and faceNormals and drops the texture; colour, matrix and the
     // derived arrays stay until the next BuildTopology.
     void Reset();
-    // The last step of every producer: edges from the faces (every pair of faces on one vertex
-    // pair, in the order of the pair's first directed edge; expected linear time). The results
-    // of the last search are cut to what the new faces and edges could hold: unlitFaces to the
-    // number of faces, silhouette to the number of edges (a new search must come before the next
-    // shadow drawing). Returns the number of edges. A mesh of more than kMaxFaces faces gets no
-    // edges (its directed edges cannot be indexed), so it casts no silhouette shadow; Load
-    // refuses such files.
+    // The last step of every producer: SetEdges(MatchEdges(faces)).
     std::uint32_t BuildTopology();
     static constexpr std::uint32_t kMaxFaces = 715827882;  // 3 x faces below 2^31 - 1
-    // BuildTopology with every vertex replaced by the first vertex at its position (positions
-    // equal as numbers: -0 is 0), so faces that meet through split vertices (seams of normals or
-    // texture coordinates) share their edges; vertices and faces stay as drawn, and the edges
-    // name those first vertices. A face that welding flattens to a line or a point holds no
-    // edge. Preconditions as for BuildTopology. Returns the census of the welded edges
-    // (mesh/WeldedTopology.cpp).
-    WeldedTopology BuildWeldedTopology();
+    // Takes edges matched on these faces or on others standing for them (the welded faces of
+    // mesh/Welding.h), every face index below faces.size(). The results of the last search are
+    // cut to what the new faces and edges could hold: unlitFaces to the number of faces,
+    // silhouette to the number of edges (a new search must come before the next shadow
+    // drawing). Returns the number of edges.
+    std::uint32_t SetEdges(std::vector<Edge> matched);
     // Moves matrix into the geometry, then sets it to the identity: positions through the whole
     // matrix, vertex normals through its 3 x 3 part (not renormalised), face normals turned with
     // the faces and kept at their lengths (untouched by a uniform scale or a translation).
@@ -192,7 +170,12 @@ public:
     void Bounds(Vec3& lowest, Vec3& highest) const;
 
 private:
-    void BuildEdges();  // mesh/Topology.cpp
     std::size_t edgesFaceCount = 0;
     Revision revision;
 };
+
+// The edges of a face list (mesh/Topology.cpp): every pair of faces on one vertex pair, in the
+// order of the pair's first directed edge; expected linear time. None for more than
+// Mesh::kMaxFaces faces, whose directed edges cannot be indexed (such a mesh casts no silhouette
+// shadow; Load refuses such files).
+std::vector<Edge> MatchEdges(const std::vector<Face>& faces);

@@ -10,6 +10,7 @@
 
 #include "builders/Box.h"
 #include "import/Model.h"
+#include "mesh/Welding.h"
 #include "tests/fuzz/FuzzAseSupport.h"
 
 namespace {

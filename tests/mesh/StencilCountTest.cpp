@@ -12,6 +12,7 @@
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
 #include "mesh/VolumeDrawing.h"
+#include "mesh/Welding.h"
 #include "scene/Light.h"
 #include "tests/mesh/Torus.h"
 #include "tests/support/GLTest.h"
@@ -402,7 +403,7 @@ TEST_P(EdgeOnFaceTest, OutlineStaysClosedInBothMethods) {
     const EdgeOnCase& c = GetParam();
     Mesh caster;
     c.make(caster, c.travel);
-    EXPECT_TRUE(caster.BuildWeldedTopology().ClosedAndConsistent());
+    EXPECT_TRUE(BuildWeldedTopology(caster).ClosedAndConsistent());
     Light light;
     light.SetPosition(-c.travel.x, -c.travel.y, -c.travel.z, false);
     light.Apply();

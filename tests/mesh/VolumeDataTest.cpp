@@ -18,6 +18,7 @@
 #include "import/Model.h"
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
+#include "mesh/Welding.h"
 #include "scene/Light.h"
 #include "tests/mesh/Torus.h"
 #include "tests/support/GLTest.h"
@@ -233,7 +234,7 @@ protected:
     void SetUp() override {
         const CasterCase& c = GetParam();
         ASSERT_NO_FATAL_FAILURE(c.make(mesh_));
-        ASSERT_EQ(!mesh_.BuildWeldedTopology().ClosedAndConsistent(), c.open);
+        ASSERT_EQ(!BuildWeldedTopology(mesh_).ClosedAndConsistent(), c.open);
         towards_ = c.towardsLight;
         travel_ = Vec3(-towards_.x, -towards_.y, -towards_.z);
         Light light;

@@ -9,6 +9,7 @@
 
 #include "builders/Box.h"
 #include "mesh/Mesh.h"
+#include "mesh/Welding.h"
 #include "scene/Light.h"
 #include "tests/mesh/MeshTestUtil.h"
 #include "tests/support/EdgeOracle.h"
@@ -85,7 +86,7 @@ TEST(WeldedTopologyTest, BoxSplitAtEveryCornerHasTheEdgesOfTheSharedBox) {
     const Mesh drawn = split;
     EXPECT_EQ(split.BuildTopology(), 0u);  // matched by index: nothing meets
 
-    const WeldedTopology census = split.BuildWeldedTopology();
+    const WeldedTopology census = BuildWeldedTopology(split);
     EXPECT_TRUE(census.ClosedAndConsistent());
     EXPECT_EQ(census.weldedVertices, 8u);
     EXPECT_EQ(census.faces, 12u);
@@ -155,7 +156,7 @@ TEST(WeldedTopologyTest, MatchesThePairwiseScanOnFacesWeldedByAMap) {
         WeldedTopology census = CensusOf(welded, mesh);
         census.faces = static_cast<std::uint32_t>(welded.size());
 
-        const WeldedTopology got = mesh.BuildWeldedTopology();
+        const WeldedTopology got = BuildWeldedTopology(mesh);
         ASSERT_EQ(mesh.edges, expected) << "round " << round;
         EXPECT_EQ(got.weldedVertices, first.size());
         ExpectCensus(got, census);
@@ -164,20 +165,32 @@ TEST(WeldedTopologyTest, MatchesThePairwiseScanOnFacesWeldedByAMap) {
 
 TEST(WeldedTopologyTest, FacesFlattenedByTheWeldHoldNoEdges) {
     // 0 - 2      two triangles on the edge 1-2, and a third face that welding flattens:
-    // | / |      vertex 4 lies where vertex 3 does.
-    // 1 - 3
-    Mesh mesh = meshtest::FromFaces(5, {{0, 1, 2}, {2, 1, 3}, {3, 4, 2}});
-    mesh.vertices[4].position = mesh.vertices[3].position;
-    const WeldedTopology census = mesh.BuildWeldedTopology();
-    EXPECT_EQ(mesh.edges, (std::vector<Edge>{{1, 2, 0, 1}}));
-    EXPECT_EQ(census.faces, 2u);
-    EXPECT_EQ(census.weldedVertices, 4u);
-    EXPECT_EQ(census.borderEdges, 4u);
-    EXPECT_FALSE(census.ClosedAndConsistent());
+    // | / |      vertex 4 lies where vertex 3 does. Before the two or after them, the edge names
+    // 1 - 3      them by their places among all the faces, and the searches' bound on those
+    //            places holds.
+    struct Layout {
+        std::initializer_list<Face> faces;
+        Edge edge;
+    };
+    const Layout layouts[] = {
+        {{{0, 1, 2}, {2, 1, 3}, {3, 4, 2}}, {1, 2, 0, 1}},
+        {{{3, 4, 2}, {0, 1, 2}, {2, 1, 3}}, {1, 2, 1, 2}},
+    };
+    for (const Layout& layout : layouts) {
+        Mesh mesh = meshtest::FromFaces(5, layout.faces);
+        mesh.vertices[4].position = mesh.vertices[3].position;
+        const WeldedTopology census = BuildWeldedTopology(mesh);
+        EXPECT_EQ(mesh.edges, (std::vector<Edge>{layout.edge}));
+        EXPECT_EQ(mesh.EdgesFaceCount(), 3u);
+        EXPECT_EQ(census.faces, 2u);
+        EXPECT_EQ(census.weldedVertices, 4u);
+        EXPECT_EQ(census.borderEdges, 4u);
+        EXPECT_FALSE(census.ClosedAndConsistent());
+    }
 
     Mesh empty;
     empty.vertices.resize(3);
-    EXPECT_FALSE(empty.BuildWeldedTopology().ClosedAndConsistent());
+    EXPECT_FALSE(BuildWeldedTopology(empty).ClosedAndConsistent());
     EXPECT_TRUE(empty.edges.empty());
 }
 

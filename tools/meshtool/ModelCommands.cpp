@@ -7,6 +7,7 @@
 
 #include "import/Model.h"
 #include "mesh/Mesh.h"
+#include "mesh/Welding.h"
 #include "tools/meshtool/Commands.h"
 
 namespace meshtool {
