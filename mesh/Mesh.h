@@ -3,7 +3,9 @@
 // (GL_UNSIGNED_INT) read, so drawing hands the arrays over without conversion.
 //
 // Every producer (file reader, box generator, ASE import) guarantees that face indices are below
-// the vertex count; drawing and the silhouette search trust them.
+// the vertex count; drawing and the silhouette search trust them. The producers other than Load
+// are in builders/, welding in mesh/Welding.h, and the shadow volumes as data in
+// mesh/ShadowVolume.h.
 #pragma once
 
 #include <algorithm>
@@ -41,14 +43,6 @@ struct Edge {
 };
 static_assert(sizeof(Edge) == 16, "Edge is four packed 32-bit indices");
 
-// The three corner positions of a face, then its face normal.
-struct Triangle {
-    Vec3 vertex0;
-    Vec3 vertex1;
-    Vec3 vertex2;
-    Vec3 normal;
-};
-
 // How often a mesh's geometry has changed: what caches of derived data are keyed by, rather than
 // by an array's address and size, which a reused allocation or an edit in place keeps. An
 // assignment counts as a change of the mesh assigned to, so an object never shows one count
@@ -75,8 +69,10 @@ public:
     std::vector<Vec3> faceNormals;
     std::vector<Face> faces;
     std::vector<Edge> edges;
+    // What the last FindUnlitFaces and FindSilhouette found; only vertex0 and vertex1 of a
+    // silhouette entry are meaningful.
     std::vector<std::uint32_t> unlitFaces;
-    std::vector<Edge> silhouette;  // only vertex0 and vertex1 of an entry are meaningful
+    std::vector<Edge> silhouette;
     Texture* texture = nullptr;    // not owned
     Vec3 lightVector;  // light's direction of travel in the mesh's frame, from the last search
 
@@ -119,7 +115,8 @@ public:
     // not below V, or a position, vertex normal or face normal that is not finite (nan, inf)
     // gives false and leaves the mesh exactly as it was; on success the arrays are replaced
     // (colour, texture and matrix stay) and BuildTopology has run. Bytes after the face normals
-    // are ignored.
+    // are ignored. A path that cannot seek (a pipe) is read as far as it goes, its storage
+    // growing with what arrives rather than with what the header announces.
     // Save writes the arrays as they are: V = vertices.size(), F = faces.size(), the number of
     // edges, then the records and the first F face normals; false, with no file touched, when
     // there are fewer face normals than faces or a size does not fit the header's 32 bits, and
@@ -127,8 +124,6 @@ public:
     // Without an error argument the failure line (file name and reason) goes to stderr.
     bool Load(const char* path);
     bool Load(const char* path, std::string* error);
-    // Reads from an open stream; name only labels the error line. The stream is not closed.
-    bool Load(std::FILE* stream, const char* name, std::string* error);
     bool Save(const char* path) const;
     bool Save(const char* path, std::string* error) const;
 
@@ -162,14 +157,15 @@ public:
     void FindUnlitFaces(Light& light);
     // Three quads per listed face, like DrawShadowVolume.
     void DrawUnlitFaceVolumes(float length);
-    // The face's three corner positions and its face normal; face < faces.size().
-    void GetTriangle(std::uint32_t face, Triangle& triangle) const;
 
     // Axis-aligned bounds of the vertex positions in the mesh's own frame; both zero for a mesh
     // without vertices.
     void Bounds(Vec3& lowest, Vec3& highest) const;
 
 private:
+    // Load from an open stream, not closed here; name only labels the error line.
+    bool Load(std::FILE* stream, const char* name, std::string* error);
+
     std::size_t edgesFaceCount = 0;
     Revision revision;
 };

@@ -52,17 +52,6 @@ void Mesh::DrawUnlitFaceVolumes(float length) {
     volume::Draw(arrays);
 }
 
-void Mesh::GetTriangle(std::uint32_t face, Triangle& triangle) const {
-    assert(face < faces.size() && face < faceNormals.size());
-    const Face& f = faces[face];
-    assert(f.vertex0 < vertices.size() && f.vertex1 < vertices.size() &&
-           f.vertex2 < vertices.size());
-    triangle.vertex0 = vertices[f.vertex0].position;
-    triangle.vertex1 = vertices[f.vertex1].position;
-    triangle.vertex2 = vertices[f.vertex2].position;
-    triangle.normal = faceNormals[face];
-}
-
 void Mesh::Bounds(Vec3& lowest, Vec3& highest) const {
     if (vertices.empty()) {
         lowest = highest = Vec3();

@@ -9,6 +9,7 @@
 
 #include "builders/Box.h"
 #include "mesh/Mesh.h"
+#include "tests/fuzz/FuzzAseSupport.h"
 
 namespace {
 
@@ -32,21 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return box;
     }();
     Mesh mesh = before;
-    // fmemopen wants a buffer it may treat as writable and at least one byte long.
-    std::string buffer(reinterpret_cast<const char*>(data), size);
-    buffer.push_back('\0');
-    std::FILE* stream = fmemopen(buffer.data(), size == 0 ? 1 : size, "rb");
-    if (stream == nullptr) return 0;
-    if (size == 0) std::fgetc(stream);  // an empty stream
+    const std::string& path = fuzzase::AsFile(data, size);
     std::string error;
-    const bool ok = mesh.Load(stream, "input", &error);
-    std::fclose(stream);
+    const bool ok = mesh.Load(path.c_str(), &error);
 
     if (!ok) {
-        if (error.rfind("input: ", 0) != 0) Broken("error line does not name the file");
+        if (error.rfind(path + ": ", 0) != 0) Broken("error line does not name the file");
         if (!Same(mesh.vertices, before.vertices) || !Same(mesh.faces, before.faces) ||
-            !Same(mesh.faceNormals, before.faceNormals) || !Same(mesh.edges, before.edges) ||
-            mesh.edges.size() != before.edges.size()) {
+            !Same(mesh.faceNormals, before.faceNormals) || !Same(mesh.edges, before.edges)) {
             Broken("failed load changed the mesh");
         }
         return 0;

@@ -232,7 +232,7 @@ TEST(MeshFileTest, BadFilesLeaveTheMeshExactlyAsItWas) {
     meshtest::ExpectSameMesh(mesh, before);
 }
 
-TEST(MeshFileTest, StreamThatCannotSeekIsReadAsFarAsItGoes) {
+TEST(MeshFileTest, PipeIsReadAsFarAsItGoes) {
     // A pipe has no size to check against: the records must still be read without trusting the
     // header's counts for an allocation.
     const Bytes good = TwoTriangleFile();
@@ -243,17 +243,17 @@ TEST(MeshFileTest, StreamThatCannotSeekIsReadAsFarAsItGoes) {
         ASSERT_EQ(pipe(fds), 0);
         ASSERT_EQ(write(fds[1], bytes->data(), bytes->size()), ssize_t(bytes->size()));
         close(fds[1]);
-        std::FILE* stream = fdopen(fds[0], "rb");
+        const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
         Mesh mesh;
         std::string error;
-        const bool ok = mesh.Load(stream, "pipe", &error);
-        std::fclose(stream);
+        const bool ok = mesh.Load(path.c_str(), &error);
+        close(fds[0]);
         if (bytes == &good) {
             EXPECT_TRUE(ok) << error;
             EXPECT_EQ(mesh.edges.size(), 1u);
         } else {
             EXPECT_FALSE(ok);
-            EXPECT_NE(error.find("pipe: ends early"), std::string::npos) << error;
+            EXPECT_NE(error.find(path + ": ends early"), std::string::npos) << error;
             EXPECT_TRUE(mesh.vertices.empty());
         }
     }
