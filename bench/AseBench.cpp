@@ -66,9 +66,9 @@ void BM_MeshImportASE(benchmark::State& state) {
     const GeneratedFile& file = FileWithFaces(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Mesh mesh;
-        const bool imported = mesh.ImportASE("Grid00", file.path.c_str());
+        const bool imported = ImportASE(mesh, "Grid00", file.path.c_str());
         benchmark::DoNotOptimize(imported);
-        if (!imported || mesh.faceCount != state.range(0)) {
+        if (!imported || mesh.faces.size() != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("import failed");
             break;
         }
@@ -81,7 +81,7 @@ void BM_SceneImportASE(benchmark::State& state) {
     const GeneratedFile& file = FileWithFaces(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Scene scene;
-        benchmark::DoNotOptimize(scene.ImportASE(file.path.c_str()));
+        benchmark::DoNotOptimize(ImportASE(scene, file.path.c_str()));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
 }
@@ -123,7 +123,7 @@ BENCHMARK(BM_ReadTextFile)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecon
 void ImportScene(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         Scene scene;
-        if (scene.ImportASE(path.c_str()) < 1) {
+        if (ImportASE(scene, path.c_str()) < 1) {
             state.SkipWithError("import failed");
             break;
         }
@@ -134,11 +134,11 @@ void ImportScene(benchmark::State& state, const std::string& path) {
 void ImportFirstObject(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         Mesh mesh;
-        if (!mesh.ImportASE("", path.c_str())) {
+        if (!ImportASE(mesh, "", path.c_str())) {
             state.SkipWithError("import failed");
             break;
         }
-        benchmark::DoNotOptimize(mesh.edgeCount);
+        benchmark::DoNotOptimize(mesh.edges.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }

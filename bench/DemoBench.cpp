@@ -215,10 +215,10 @@ void BM_FighterSilhouette(benchmark::State& state) {
     if (!StartUp(state)) return;
     for (auto _ : state) {
         fighterMesh.FindSilhouette(sceneLight);
-        benchmark::DoNotOptimize(fighterMesh.silhouetteCount);
+        benchmark::DoNotOptimize(fighterMesh.silhouette.size());
     }
     state.counters["edges"] = static_cast<double>(fighterMesh.edges.size());
-    state.counters["silhouette"] = static_cast<double>(fighterMesh.silhouetteCount);
+    state.counters["silhouette"] = static_cast<double>(fighterMesh.silhouette.size());
     ShutDown();
 }
 BENCHMARK(BM_FighterSilhouette)->Unit(benchmark::kMicrosecond);

@@ -21,6 +21,7 @@
 
 #include "import/Model.h"
 #include "mesh/Mesh.h"
+#include "mesh/Welding.h"
 #include "tests/mesh/Torus.h"
 
 namespace {
@@ -56,7 +57,7 @@ const ModelFile& TorusFile(int rings, int sides) {
         text += line;
     }
     file.path = (std::filesystem::temp_directory_path() /
-                 ("sv-import-bench-" + std::to_string(torus.faceCount) + ".obj"))
+                 ("sv-import-bench-" + std::to_string(torus.faces.size()) + ".obj"))
                     .string();
     std::ofstream(file.path, std::ios::binary) << text;
     file.bytes = text.size();
@@ -75,7 +76,7 @@ void BM_ReadModel(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
-        benchmark::DoNotOptimize(mesh.edgeCount);
+        benchmark::DoNotOptimize(mesh.edges.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
     state.counters["triangles"] = static_cast<double>(state.range(0));
@@ -147,12 +148,12 @@ void BM_Topology(benchmark::State& state) {
     }
     for (auto _ : state) {
         if (state.range(0) == 1) {
-            benchmark::DoNotOptimize(mesh.BuildWeldedTopology().faces);
+            benchmark::DoNotOptimize(BuildWeldedTopology(mesh).faces);
         } else {
             benchmark::DoNotOptimize(mesh.BuildTopology());
         }
     }
-    state.counters["edges"] = static_cast<double>(mesh.edgeCount);
+    state.counters["edges"] = static_cast<double>(mesh.edges.size());
 }
 BENCHMARK(BM_Topology)->ArgName("welded")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

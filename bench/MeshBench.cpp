@@ -102,7 +102,7 @@ void BM_BuildTopology(benchmark::State& state, bool shuffled) {
     state.counters["faces"] = faces;
     state.counters["ns_per_face"] = benchmark::Counter(
         faces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    // Includes the results (edges, silhouette, unlit faces: 52 bytes a face on a closed mesh).
+    // Includes the edges (24 bytes a face on a closed mesh); searches size their own results.
     state.counters["peak_bytes_per_face"] = double(extraPeak) / faces;
 }
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "mesh/Mesh.h"
 #include "platform/OffscreenContext.h"
@@ -28,12 +29,12 @@ void BM_FindSilhouette(benchmark::State& state) {
     Light light = DiagonalLight();
     for (auto _ : state) {
         mesh.FindSilhouette(light);
-        benchmark::DoNotOptimize(mesh.silhouetteCount);
+        benchmark::DoNotOptimize(mesh.silhouette.size());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * mesh.edgeCount);
-    state.counters["edges"] = mesh.edgeCount;
-    state.counters["silhouette"] = mesh.silhouetteCount;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mesh.edges.size()));
+    state.counters["edges"] = static_cast<double>(mesh.edges.size());
+    state.counters["silhouette"] = static_cast<double>(mesh.silhouette.size());
 }
 BENCHMARK(BM_FindSilhouette)->Arg(64)->Arg(577)->Unit(benchmark::kMillisecond);
 
@@ -43,6 +44,7 @@ void BM_FindSilhouettePerEdge(benchmark::State& state) {
     static Mesh mesh;
     if (mesh.faces.size() != static_cast<std::size_t>(2 * n * n)) MakeTorus(mesh, n, n);
     const Vec3 l(-0.5541f, -0.6926f, -0.4618f);
+    std::vector<Edge> silhouette(mesh.edges.size());
     for (auto _ : state) {
         std::uint32_t count = 0;
         for (const Edge& e : mesh.edges) {
@@ -51,16 +53,15 @@ void BM_FindSilhouettePerEdge(benchmark::State& state) {
             const float d0 = l.x * n0.x + l.y * n0.y + l.z * n0.z;
             const float d1 = l.x * n1.x + l.y * n1.y + l.z * n1.z;
             if (d0 * d1 < 0.0f) {
-                Edge& s = mesh.silhouette[count++];
+                Edge& s = silhouette[count++];
                 s.vertex0 = d0 > 0.0f ? e.vertex0 : e.vertex1;
                 s.vertex1 = d0 > 0.0f ? e.vertex1 : e.vertex0;
             }
         }
-        mesh.silhouetteCount = count;
         benchmark::DoNotOptimize(count);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * mesh.edgeCount);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mesh.edges.size()));
 }
 BENCHMARK(BM_FindSilhouettePerEdge)->Arg(64)->Arg(577)->Unit(benchmark::kMillisecond);
 
@@ -100,8 +101,8 @@ void BM_DrawShadowVolume(benchmark::State& state) {
     }
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * mesh.silhouetteCount);
-    state.counters["silhouette"] = mesh.silhouetteCount;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * mesh.silhouette.size()));
+    state.counters["silhouette"] = static_cast<double>(mesh.silhouette.size());
 }
 // llvmpipe rasterises on its own threads, so wall time is the honest measure here.
 BENCHMARK(BM_DrawShadowVolume)

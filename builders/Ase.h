@@ -8,8 +8,8 @@
 // tab in a pattern matches any run of white space, including none; "%d" reads a signed decimal
 // int, "%f" a float (both skip white space first); any other character must match exactly.
 //
-// The public entry points are Mesh::ImportASE, Mesh::ParseASEMesh and Scene::ImportASE; this
-// header gives the tools and tests the steps behind them and the reasons for a failure.
+// The public entry points are the two ImportASE functions at the end; the rest of this header
+// gives the tools and tests the steps behind them and the reasons for a failure.
 #pragma once
 
 #include <array>
@@ -375,7 +375,7 @@ MeshSections FindMeshSections(std::string_view block);
 
 // The section readers of a mesh block, with the block's sections; all searches run inside block.
 // ReadVertices and ReadFaces fail when their count is missing, unreadable, zero, negative or larger
-// than the block could hold; they then leave their arrays and count as they were. Entries whose
+// than the block could hold; they then leave their arrays as they were. Entries whose
 // index lies outside their array are ignored, and so is a face naming a vertex outside the vertex
 // array. Face entries are read within the face list's block. A vertex entry whose position is not
 // finite (nan, inf, or beyond float's range) sets nothing: notFinite marks such vertices (empty
@@ -406,11 +406,11 @@ bool ParseMeshBlock(Mesh& mesh, std::string_view block, Diagnostics* diagnostics
 
 // Imports ----------------------------------------------------------------------------------------
 
-// Mesh::ImportASE on a text already read, from its step 2 on.
+// ImportASE of one object on a text already read: its material colour, then its mesh block.
 bool ImportMesh(Mesh& mesh, const char* objectName, std::string_view text,
                 Diagnostics* diagnostics = nullptr);
 
-// The whole of Mesh::ImportASE, with the reasons. Messages start with the file name.
+// The whole of the single-object ImportASE, with the reasons. Messages start with the file name.
 bool ImportMeshFile(Mesh& mesh, const char* objectName, const char* fileName,
                     Diagnostics* diagnostics = nullptr);
 
@@ -418,3 +418,20 @@ bool ImportMeshFile(Mesh& mesh, const char* objectName, const char* fileName,
 void NameFileMessages(Diagnostics* diagnostics, const char* fileName, std::size_t firstWarning);
 
 }  // namespace ase
+
+// One object of an ASE export into mesh (builders/AseMesh.cpp): the mesh block of the first
+// "*GEOMOBJECT {" whose "*NODE_NAME" holds objectName (a plain substring; "" is the first
+// object), positions and normals turned from Z-up to Y-up, colour from the object's material
+// (set even when the block then fails), then BuildTopology. False when the file cannot be read,
+// the object or its block is not found, or the block's vertex or face count is unusable; the
+// geometry is then as it was. ase::ImportMeshFile gives the reason. Both arguments are
+// NUL-terminated and not null.
+bool ImportASE(Mesh& mesh, const char* objectName, const char* fileName);
+
+// Every geometric object of an ASE file into a new mesh that the scene adopts, in file order
+// (builders/AseScene.cpp): the file's material list becomes the scene's materialColours, and
+// each mesh takes the colour of the material its object names (the reference carries over to
+// the objects after it). A block that fails to parse is added all the same, with what the reader
+// left; no topology is built. Returns the number of objects added, or -1 when the file cannot be
+// read. The reason for a failure and the values refused go to diagnostics (may be null).
+int ImportASE(Scene& scene, const char* fileName, ase::Diagnostics* diagnostics = nullptr);

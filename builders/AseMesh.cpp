@@ -310,7 +310,6 @@ bool ReadVertices(Mesh& mesh, std::string_view block, const MeshSections& sectio
         return false;
     }
     mesh.vertices.resize(static_cast<std::size_t>(count));
-    mesh.vertexCount = static_cast<std::uint32_t>(count);
     notFinite.clear();
 
     const char* list = Find(block.data(), End(block), kVertexList);
@@ -467,7 +466,6 @@ bool ReadFaces(Mesh& mesh, std::string_view block, const MeshSections& sections,
         mesh.faces.resize(setCount);
     }
     mesh.faceNormals.assign(setCount, Vec3(0.0f, 0.0f, 0.0f));
-    mesh.faceCount = static_cast<std::uint32_t>(setCount);
     return true;
 }
 
@@ -692,8 +690,6 @@ bool ImportMesh(Mesh& mesh, const char* objectName, std::string_view text,
     mesh.vertices = std::move(parsed.vertices);
     mesh.faces = std::move(parsed.faces);
     mesh.faceNormals = std::move(parsed.faceNormals);
-    mesh.vertexCount = parsed.vertexCount;
-    mesh.faceCount = parsed.faceCount;
     mesh.BuildTopology();
     return true;
 }
@@ -735,14 +731,6 @@ bool ImportMeshFile(Mesh& mesh, const char* objectName, const char* fileName,
 
 }  // namespace ase
 
-bool Mesh::ImportASE(const char* objectName, const char* fileName) {
-    return ase::ImportMeshFile(*this, objectName, fileName);
-}
-
-bool Mesh::ParseASEMesh(const char* block) {
-    assert(block != nullptr);
-    if (block == nullptr) {
-        return false;
-    }
-    return ase::ParseMeshBlock(*this, std::string_view(block));
+bool ImportASE(Mesh& mesh, const char* objectName, const char* fileName) {
+    return ase::ImportMeshFile(mesh, objectName, fileName);
 }

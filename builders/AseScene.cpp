@@ -2,6 +2,7 @@
 // coloured by the material its object names. The material reference carries over from one object
 // to the next, as a file that gives it once means it for the objects after.
 #include <cassert>
+#include <memory>
 #include <new>
 
 #include "builders/Ase.h"
@@ -11,9 +12,7 @@ namespace {
 constexpr std::string_view kMaterialDiffuse = "*MATERIAL_DIFFUSE";
 }  // namespace
 
-int Scene::ImportASE(const char* fileName) { return ImportASE(fileName, nullptr); }
-
-int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
+int ImportASE(Scene& scene, const char* fileName, ase::Diagnostics* diagnostics) {
     assert(fileName != nullptr);
     if (fileName == nullptr) {
         return -1;
@@ -37,6 +36,7 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
         }
         colourCount = 0;
     }
+    std::vector<Colour>& materialColours = scene.materialColours;
     if (colourCount > 0) {
         materialColours.resize(static_cast<std::size_t>(colourCount),
                                Colour{1.0f, 1.0f, 1.0f, 1.0f});
@@ -65,15 +65,17 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
         if (object->materialReference) {
             reference = *object->materialReference;
         }
-        Mesh* mesh = nullptr;
-        try {
-            ownedMeshes.push_back(std::make_unique<Mesh>());
-            mesh = ownedMeshes.back().get();
-        } catch (const std::bad_alloc&) {
+        const auto outOfMemory = [&] {
             if (diagnostics != nullptr) {
                 diagnostics->Warn("out of memory: the import stops after " + std::to_string(added) +
                                   " objects");
             }
+        };
+        std::unique_ptr<Mesh> mesh;
+        try {
+            mesh = std::make_unique<Mesh>();
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
             break;
         }
         // A block that fails to parse is still added: the scene holds whatever the reader left.
@@ -103,7 +105,12 @@ int Scene::ImportASE(const char* fileName, ase::Diagnostics* diagnostics) {
                                 ase::CutObjectMessage(static_cast<std::size_t>(added), *object) +
                                     " after its mesh block");
         }
-        AddMesh(mesh);
+        try {
+            scene.AdoptMesh(std::move(mesh));
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+            break;
+        }
         ++added;
         from = object->mesh->after;
     }

@@ -1,12 +1,13 @@
 // The box generator: eight shared corners, so each corner has one diagonal normal and one
 // texture coordinate for the three sides that meet there.
-#include "mesh/Mesh.h"
+#include "builders/Box.h"
 
-void Mesh::CreateBox(const Vec3& centre, float sizeX, float sizeY, float sizeZ) {
-    Reset();
+void CreateBox(Mesh& mesh, const Vec3& centre, float sizeX, float sizeY, float sizeZ) {
+    mesh.Reset();
+    std::vector<Vertex>& vertices = mesh.vertices;
     vertices.resize(8);
-    faces.resize(12);
-    faceNormals.resize(12);
+    mesh.faces.resize(12);
+    mesh.faceNormals.resize(12);
 
     const float hx = sizeX * 0.5f;
     const float hy = sizeY * 0.5f;
@@ -44,11 +45,8 @@ void Mesh::CreateBox(const Vec3& centre, float sizeX, float sizeY, float sizeZ) 
     const Vec3 sideNormals[6] = {Vec3(0, 0, -1), Vec3(-1, 0, 0), Vec3(0, 0, 1),
                                  Vec3(1, 0, 0),  Vec3(0, 1, 0),  Vec3(0, -1, 0)};
     for (int f = 0; f < 12; ++f) {
-        faces[f] = kFaces[f];
-        faceNormals[f] = sideNormals[f / 2];
+        mesh.faces[f] = kFaces[f];
+        mesh.faceNormals[f] = sideNormals[f / 2];
     }
-
-    faceCount = 12;
-    vertexCount = 8;
-    BuildTopology();
+    mesh.BuildTopology();
 }

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "builders/Ase.h"
+#include "builders/Box.h"
 #include "demo/FrameRendering.h"
 #include "demo/Lights.h"
 #include "import/Model.h"
+#include "mesh/Welding.h"
 
 Texture grassTexture;
 Texture introTexture;
@@ -65,7 +67,7 @@ bool ReadAnyModel(const char* path, Mesh& model, std::string& error) {
         error = std::string(path) + ": no triangles";
         return false;
     }
-    model.open = !model.BuildWeldedTopology().ClosedAndConsistent();
+    model.open = !BuildWeldedTopology(model).ClosedAndConsistent();
     return true;
 }
 
@@ -121,7 +123,7 @@ bool LoadModel(const char* path, Mesh& mesh, std::string* error) {
             if (error != nullptr) *error = std::string(path) + ": no triangle with finite corners";
             return false;
         }
-        model.open = !model.BuildWeldedTopology().ClosedAndConsistent();
+        model.open = !BuildWeldedTopology(model).ClosedAndConsistent();
     }
     Vec3 lowest, highest;
     model.Bounds(lowest, highest);
@@ -160,7 +162,7 @@ bool ComposeScene() {
     groundMesh.texture = &grassTexture;
     scene.AddMesh(&groundMesh);
 
-    boxMesh.CreateBox(Vec3(-0.8f, 0.7f, 0.0f), 0.5f, 0.5f, 0.5f);
+    CreateBox(boxMesh, Vec3(-0.8f, 0.7f, 0.0f), 0.5f, 0.5f, 0.5f);
     boxMesh.colour = Colour{0.6f, 0.6f, 0.1f, 1.0f};
     scene.AddMesh(&boxMesh);
 
@@ -171,7 +173,7 @@ bool ComposeScene() {
         // Welded and checked as a model of the user's would be (LoadModel): a fighter.sos with
         // seams or holes is counted by its faces' volumes rather than leak through them.
         if (fighterMesh.Load("data/fighter.sos")) {
-            fighterMesh.open = !fighterMesh.BuildWeldedTopology().ClosedAndConsistent();
+            fighterMesh.open = !BuildWeldedTopology(fighterMesh).ClosedAndConsistent();
         }
         fighterMesh.Scale(0.0066666668f);
         fighterMesh.TranslateGlobal(0.0f, 1.7f, 0.0f);

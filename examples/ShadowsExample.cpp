@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "import/Model.h"
+#include "mesh/Welding.h"
 #include "platform/Keys.h"
 #include "platform/OffscreenContext.h"
 #include "platform/Window.h"
@@ -42,7 +43,7 @@ bool LoadModel(const char* path, Mesh& model, std::string& error) {
     // counted face by face, since its outline alone would leak through the holes.
     if (std::string(path).ends_with(".sos")) {
         if (!model.Load(path, &error)) return false;
-        model.open = !model.BuildWeldedTopology().ClosedAndConsistent();
+        model.open = !BuildWeldedTopology(model).ClosedAndConsistent();
     } else {
         import::ModelReport report;
         if (!import::ReadModel(path, model, &error, &report)) return false;

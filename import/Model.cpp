@@ -15,6 +15,7 @@
 #include "import/AssimpRead.h"
 #include "import/ReaderProcess.h"
 #include "import/Reply.h"
+#include "mesh/Welding.h"
 
 namespace import {
 namespace {
@@ -116,7 +117,7 @@ bool ReadModel(const char* path, Mesh& mesh, std::string* error, ModelReport* re
     mesh.faces = std::move(model.faces);
     mesh.faceNormals = std::move(faceNormals);
     mesh.colour = model.ownColour ? model.colour : kDefaultColour;
-    const WeldedTopology topology = mesh.BuildWeldedTopology();
+    const WeldedTopology topology = BuildWeldedTopology(mesh);
     if (report != nullptr) {
         report->topology = topology;
         report->meshes = model.meshes;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "mesh/Mesh.h"
+#include "mesh/Welding.h"
 
 namespace import {
 

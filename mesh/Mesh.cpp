@@ -2,6 +2,7 @@
 // the vertices.
 #include "mesh/Mesh.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -17,14 +18,19 @@ void Mesh::Reset() {
 std::uint32_t Mesh::BuildTopology() {
     assert(vertices.size() <= std::numeric_limits<std::uint32_t>::max());
     assert(faces.size() <= std::numeric_limits<std::uint32_t>::max());
-    faceCount = static_cast<std::uint32_t>(faces.size());
-    vertexCount = static_cast<std::uint32_t>(vertices.size());
-    BuildEdges();
-    unlitFaces.resize(faceCount);
-    silhouette.resize(edges.size());
-    edgeCount = static_cast<std::uint32_t>(edges.size());
+    return SetEdges(MatchEdges(faces));
+}
+
+std::uint32_t Mesh::SetEdges(std::vector<Edge> matched) {
+    edges = std::move(matched);
+    edgesFaceCount = edges.empty() ? 0 : faces.size();
+    assert(std::all_of(edges.begin(), edges.end(), [this](const Edge& e) {
+        return e.face0 < edgesFaceCount && e.face1 < edgesFaceCount;
+    }));
+    if (unlitFaces.size() > faces.size()) unlitFaces.resize(faces.size());
+    if (silhouette.size() > edges.size()) silhouette.resize(edges.size());
     MarkChanged();  // the per-face walls, among others, are matched again when next needed
-    return edgeCount;
+    return static_cast<std::uint32_t>(edges.size());
 }
 
 namespace {

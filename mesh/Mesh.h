@@ -3,7 +3,9 @@
 // (GL_UNSIGNED_INT) read, so drawing hands the arrays over without conversion.
 //
 // Every producer (file reader, box generator, ASE import) guarantees that face indices are below
-// the vertex count; drawing and the silhouette search trust them.
+// the vertex count; drawing and the silhouette search trust them. The producers other than Load
+// are in builders/, welding in mesh/Welding.h, and the shadow volumes as data in
+// mesh/ShadowVolume.h.
 #pragma once
 
 #include <algorithm>
@@ -41,29 +43,6 @@ struct Edge {
 };
 static_assert(sizeof(Edge) == 16, "Edge is four packed 32-bit indices");
 
-// The three corner positions of a face, then its face normal.
-struct Triangle {
-    Vec3 vertex0;
-    Vec3 vertex1;
-    Vec3 vertex2;
-    Vec3 normal;
-};
-
-// What BuildWeldedTopology found. A welded edge is an unordered pair of welded vertices held by
-// at least one face.
-struct WeldedTopology {
-    std::uint32_t weldedVertices = 0;  // distinct positions among the vertices
-    std::uint32_t faces = 0;           // faces with three distinct welded corners
-    std::uint64_t borderEdges = 0;     // welded edges held by one face
-    std::uint64_t crowdedEdges = 0;    // held by three or more faces
-    std::uint64_t sameWayEdges = 0;    // Edge records whose two faces run the edge the same way
-    // Every welded edge between exactly two faces that run it in opposite directions, so that
-    // the silhouette closes whatever the light. False for a mesh without such faces.
-    bool ClosedAndConsistent() const {
-        return faces > 0 && borderEdges == 0 && crowdedEdges == 0 && sameWayEdges == 0;
-    }
-};
-
 // How often a mesh's geometry has changed: what caches of derived data are keyed by, rather than
 // by an array's address and size, which a reused allocation or an edit in place keeps. An
 // assignment counts as a change of the mesh assigned to, so an object never shows one count
@@ -90,18 +69,15 @@ public:
     std::vector<Vec3> faceNormals;
     std::vector<Face> faces;
     std::vector<Edge> edges;
+    // What the last FindUnlitFaces and FindSilhouette found; only vertex0 and vertex1 of a
+    // silhouette entry are meaningful.
     std::vector<std::uint32_t> unlitFaces;
-    std::vector<Edge> silhouette;  // only vertex0 and vertex1 of an entry are meaningful
+    std::vector<Edge> silhouette;
     Texture* texture = nullptr;    // not owned
-    std::uint32_t vertexCount = 0;
-    std::uint32_t faceCount = 0;
-    std::uint32_t edgeCount = 0;
     Vec3 lightVector;  // light's direction of travel in the mesh's frame, from the last search
-    std::uint32_t unlitFaceCount = 0;
-    std::uint32_t silhouetteCount = 0;
 
     // Not a closed, consistently wound surface (border edges, edges held by three or more faces,
-    // faces wound against their neighbours: BuildWeldedTopology's census tells). Drawn with both
+    // faces wound against their neighbours: mesh/Welding.h's census tells). Drawn with both
     // sides writing depth, and cast by the sum of every face's own volume rather than from the
     // silhouette (mesh/ShadowVolume.h). Whoever makes the mesh a caster sets it.
     bool open = false;
@@ -112,27 +88,21 @@ public:
     // found from them (volumes, bounds, runs of faces) are found again.
     std::uint64_t Changes() const { return revision.Value(); }
     void MarkChanged() { revision.Bump(); }
-    // The number of faces when the edges were built: every face index of an edge is below it,
-    // even after the faces were replaced without a new topology.
+    // The number of faces when the edges were set (0 without edges): every face index of an edge
+    // is below it, even after the faces were replaced without a new topology.
     std::size_t EdgesFaceCount() const { return edgesFaceCount; }
-    // Empties vertices, faces and faceNormals and drops the texture; colour, matrix, the derived
-    // arrays and the counts stay until the next BuildTopology.
+    // Empties vertices, faces and faceNormals and drops the texture; colour, matrix and the
+    // derived arrays stay until the next BuildTopology.
     void Reset();
-    // The last step of every producer: vertexCount and faceCount from the arrays, edges from the
-    // faces (every pair of faces on one vertex pair, in the order of the pair's first directed
-    // edge; expected linear time), unlitFaces resized to faceCount and silhouette to the edge
-    // count (new entries zero, old ones kept). Returns the new edgeCount. A mesh of more than
-    // kMaxFaces faces gets no edges (its directed edges cannot be indexed), so it casts no
-    // silhouette shadow; Load refuses such files.
+    // The last step of every producer: SetEdges(MatchEdges(faces)).
     std::uint32_t BuildTopology();
     static constexpr std::uint32_t kMaxFaces = 715827882;  // 3 x faces below 2^31 - 1
-    // BuildTopology with every vertex replaced by the first vertex at its position (positions
-    // equal as numbers: -0 is 0), so faces that meet through split vertices (seams of normals or
-    // texture coordinates) share their edges; vertices and faces stay as drawn, and the edges
-    // name those first vertices. A face that welding flattens to a line or a point holds no
-    // edge. Preconditions as for BuildTopology. Returns the census of the welded edges
-    // (mesh/WeldedTopology.cpp).
-    WeldedTopology BuildWeldedTopology();
+    // Takes edges matched on these faces or on others standing for them (the welded faces of
+    // mesh/Welding.h), every face index below faces.size(). The results of the last search are
+    // cut to what the new faces and edges could hold: unlitFaces to the number of faces,
+    // silhouette to the number of edges (a new search must come before the next shadow
+    // drawing). Returns the number of edges.
+    std::uint32_t SetEdges(std::vector<Edge> matched);
     // Moves matrix into the geometry, then sets it to the identity: positions through the whole
     // matrix, vertex normals through its 3 x 3 part (not renormalised), face normals turned with
     // the faces and kept at their lengths (untouched by a uniform scale or a translation).
@@ -145,15 +115,15 @@ public:
     // not below V, or a position, vertex normal or face normal that is not finite (nan, inf)
     // gives false and leaves the mesh exactly as it was; on success the arrays are replaced
     // (colour, texture and matrix stay) and BuildTopology has run. Bytes after the face normals
-    // are ignored.
-    // Save writes the counts as they stand and the first vertexCount vertices and faceCount
-    // faces and face normals; false, with no file touched, when an array is shorter than its
-    // count, and false on any open or write error.
+    // are ignored. A path that cannot seek (a pipe) is read as far as it goes, its storage
+    // growing with what arrives rather than with what the header announces.
+    // Save writes the arrays as they are: V = vertices.size(), F = faces.size(), the number of
+    // edges, then the records and the first F face normals; false, with no file touched, when
+    // there are fewer face normals than faces or a size does not fit the header's 32 bits, and
+    // false on any open or write error.
     // Without an error argument the failure line (file name and reason) goes to stderr.
     bool Load(const char* path);
     bool Load(const char* path, std::string* error);
-    // Reads from an open stream; name only labels the error line. The stream is not closed.
-    bool Load(std::FILE* stream, const char* name, std::string* error);
     bool Save(const char* path) const;
     bool Save(const char* path, std::string* error) const;
 
@@ -174,46 +144,34 @@ public:
     // Shadow volumes (mesh/ShadowVolume.cpp), as thin layers over mesh/ShadowVolume.h. Every
     // light counts as directional: its direction of travel (a spot's direction, else minus its
     // position) is taken into this mesh's frame through the inverse of the matrix's 3 x 3 part
-    // and stored in lightVector. Both searches need BuildTopology first, which sizes silhouette
-    // and unlitFaces.
+    // and stored in lightVector. The silhouette search needs BuildTopology first. Each search
+    // replaces its array with what it found; the draws read them until the next search.
     // Silhouette: edges between a face turned to the light and one not turned to it (edge-on
     // faces and faces of no area go with those turned away, so every outline stays closed),
-    // each running as in the face not turned to the light; fills silhouette, silhouetteCount,
-    // lightVector.
+    // each running as in the face not turned to the light; fills silhouette and lightVector.
     void FindSilhouette(Light& light);
     // One quad per silhouette edge, A, B, B + E, A + E with E = length * lightVector, under this
     // mesh's matrix multiplied onto the current modelview; no caps. Positions only.
     void DrawShadowVolume(float length);
-    // Faces not turned to the light (edge-on ones included); fills unlitFaces, unlitFaceCount,
-    // lightVector.
+    // Faces not turned to the light (edge-on ones included); fills unlitFaces and lightVector.
     void FindUnlitFaces(Light& light);
     // Three quads per listed face, like DrawShadowVolume.
     void DrawUnlitFaceVolumes(float length);
-    // The face's three corner positions and its face normal; face < faces.size().
-    void GetTriangle(std::uint32_t face, Triangle& triangle) const;
 
     // Axis-aligned bounds of the vertex positions in the mesh's own frame; both zero for a mesh
     // without vertices.
     void Bounds(Vec3& lowest, Vec3& highest) const;
 
-    // Builders (builders/).
-    void CreateBox(const Vec3& centre, float sizeX, float sizeY, float sizeZ);
-    // One object of an ASE export (builders/AseMesh.cpp): the mesh block of the first
-    // "*GEOMOBJECT {" whose "*NODE_NAME" holds objectName (a plain substring; "" is the first
-    // object), positions and normals turned from Z-up to Y-up, colour from the object's material
-    // (set even when the block then fails), then BuildTopology. False when the file cannot be
-    // read, the object or its block is not found, or the block's vertex or face count is
-    // unusable; the geometry is then as it was. ase::ImportMeshFile (builders/Ase.h) gives the
-    // reason. Both arguments are NUL-terminated and not null.
-    bool ImportASE(const char* objectName, const char* fileName);
-    // The vertex, face, texture and normal sections of one NUL-terminated mesh block into this
-    // mesh; no topology. False when the vertex or face count is missing, unreadable, not positive
-    // or larger than the block could hold; arrays may then be partly filled. Faces naming a
-    // vertex outside the vertex array are never kept.
-    bool ParseASEMesh(const char* block);
-
 private:
-    void BuildEdges();  // mesh/Topology.cpp
+    // Load from an open stream, not closed here; name only labels the error line.
+    bool Load(std::FILE* stream, const char* name, std::string* error);
+
     std::size_t edgesFaceCount = 0;
     Revision revision;
 };
+
+// The edges of a face list (mesh/Topology.cpp): every pair of faces on one vertex pair, in the
+// order of the pair's first directed edge; expected linear time. None for more than
+// Mesh::kMaxFaces faces, whose directed edges cannot be indexed (such a mesh casts no silhouette
+// shadow; Load refuses such files).
+std::vector<Edge> MatchEdges(const std::vector<Face>& faces);

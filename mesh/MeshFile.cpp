@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -215,14 +216,19 @@ bool Mesh::Save(const char* path) const {
 
 bool Mesh::Save(const char* path, std::string* error) const {
     // Checked before the file is opened, so a refused save leaves an existing file alone.
-    if (vertices.size() < vertexCount || faces.size() < faceCount ||
-        faceNormals.size() < faceCount) {
+    constexpr std::size_t kMaxCount = std::numeric_limits<std::uint32_t>::max();
+    if (faceNormals.size() < faces.size()) {
+        return Fail(
+            error,
+            Line(path, "not written: fewer face normals (%" PRIu64 ") than faces (%" PRIu64 ")",
+                 std::uint64_t(faceNormals.size()), std::uint64_t(faces.size())));
+    }
+    if (vertices.size() > kMaxCount || faces.size() > kMaxCount || edges.size() > kMaxCount) {
         return Fail(error, Line(path,
-                                "not written: counts (%" PRIu32 " vertices, %" PRIu32
-                                " faces) exceed the arrays (%" PRIu64 " vertices, %" PRIu64
-                                " faces, %" PRIu64 " normals)",
-                                vertexCount, faceCount, std::uint64_t(vertices.size()),
-                                std::uint64_t(faces.size()), std::uint64_t(faceNormals.size())));
+                                "not written: %" PRIu64 " vertices, %" PRIu64 " faces and %" PRIu64
+                                " edges do not all fit the header's 32-bit counts",
+                                std::uint64_t(vertices.size()), std::uint64_t(faces.size()),
+                                std::uint64_t(edges.size())));
     }
     std::FILE* stream = std::fopen(path, "wb");
     if (stream == nullptr)
@@ -230,22 +236,26 @@ bool Mesh::Save(const char* path, std::string* error) const {
 
     errno = 0;
     bool ok = true;
-    const std::uint32_t header[3] = {vertexCount, faceCount, edgeCount};
+    const std::size_t vertexTotal = vertices.size();
+    const std::size_t faceTotal = faces.size();
+    const std::uint32_t header[3] = {static_cast<std::uint32_t>(vertexTotal),
+                                     static_cast<std::uint32_t>(faceTotal),
+                                     static_cast<std::uint32_t>(edges.size())};
     ok = ok && std::fwrite(header, sizeof header, 1, stream) == 1;
 
     // Vertex records are reordered through a bounded buffer, written in large blocks.
     std::vector<float> block;
-    block.reserve(8 * std::min<std::size_t>(vertexCount, kChunkRecords));
-    for (std::size_t start = 0; ok && start < vertexCount; start += kChunkRecords) {
-        const std::size_t end = std::min<std::size_t>(vertexCount, start + kChunkRecords);
+    block.reserve(8 * std::min<std::size_t>(vertexTotal, kChunkRecords));
+    for (std::size_t start = 0; ok && start < vertexTotal; start += kChunkRecords) {
+        const std::size_t end = std::min<std::size_t>(vertexTotal, start + kChunkRecords);
         block.resize(8 * (end - start));
         for (std::size_t i = start; i < end; ++i)
             MemoryToFileOrder(vertices[i], &block[8 * (i - start)]);
         ok = std::fwrite(block.data(), sizeof(float), block.size(), stream) == block.size();
     }
-    if (ok && faceCount > 0) {
-        ok = std::fwrite(faces.data(), sizeof(Face), faceCount, stream) == faceCount &&
-             std::fwrite(faceNormals.data(), sizeof(Vec3), faceCount, stream) == faceCount;
+    if (ok && faceTotal > 0) {
+        ok = std::fwrite(faces.data(), sizeof(Face), faceTotal, stream) == faceTotal &&
+             std::fwrite(faceNormals.data(), sizeof(Vec3), faceTotal, stream) == faceTotal;
     }
     const int writeErrno = errno;
     ok = (std::fclose(stream) == 0) && ok;

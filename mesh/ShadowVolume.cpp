@@ -18,61 +18,38 @@ volume::LightInMesh Travelling(const Vec3& lightVector) { return {lightVector, f
 }  // namespace
 
 void Mesh::FindSilhouette(Light& light) {
-    assert(silhouette.size() >= edges.size() && "BuildTopology must run before the search");
     assert(faceNormals.size() >= faces.size() && "one face normal per face");
     volume::Silhouette found;
     volume::Workspace work;
     const volume::LightInMesh l = volume::DirectionalLightInMeshFrame(matrix, light);
+    found.outline.swap(silhouette);  // its storage is reused
     volume::FindSilhouette(*this, l, false, found, work);
-    const std::size_t count = std::min(found.outline.size(), silhouette.size());
-    std::copy_n(found.outline.begin(), count, silhouette.begin());
-    silhouetteCount = static_cast<std::uint32_t>(count);
+    silhouette.swap(found.outline);
     lightVector = l.at;
 }
 
-// A topology rebuilt since the last search may have shrunk the arrays.
 void Mesh::DrawShadowVolume(float length) {
     ApplyTransform();
     volume::WallEnd end;
     end.kind = volume::WallEnd::Kind::AtLength;
     end.length = length;
     volume::VolumeArrays arrays;
-    const std::size_t count = std::min<std::size_t>(silhouetteCount, silhouette.size());
-    volume::AddDepthPassVolume(vertices, std::span<const Edge>(silhouette.data(), count), {},
-                               Travelling(lightVector), end, {}, arrays);
+    volume::AddDepthPassVolume(vertices, silhouette, {}, Travelling(lightVector), end, {}, arrays);
     volume::Draw(arrays);
 }
 
 void Mesh::FindUnlitFaces(Light& light) {
-    assert(unlitFaces.size() >= faces.size() && "BuildTopology must run before the search");
     assert(faceNormals.size() >= faces.size() && "one face normal per face");
-    std::vector<std::uint32_t> found;
     const volume::LightInMesh l = volume::DirectionalLightInMeshFrame(matrix, light);
-    volume::FindFacesNotTurnedTo(*this, l, found);
-    const std::size_t count = std::min(found.size(), unlitFaces.size());
-    std::copy_n(found.begin(), count, unlitFaces.begin());
-    unlitFaceCount = static_cast<std::uint32_t>(count);
+    volume::FindFacesNotTurnedTo(*this, l, unlitFaces);
     lightVector = l.at;
 }
 
 void Mesh::DrawUnlitFaceVolumes(float length) {
     ApplyTransform();
     volume::VolumeArrays arrays;
-    const std::size_t count = std::min<std::size_t>(unlitFaceCount, unlitFaces.size());
-    volume::AddFaceSideWalls(*this, std::span<const std::uint32_t>(unlitFaces.data(), count),
-                             Travelling(lightVector), length, arrays);
+    volume::AddFaceSideWalls(*this, unlitFaces, Travelling(lightVector), length, arrays);
     volume::Draw(arrays);
-}
-
-void Mesh::GetTriangle(std::uint32_t face, Triangle& triangle) const {
-    assert(face < faces.size() && face < faceNormals.size());
-    const Face& f = faces[face];
-    assert(f.vertex0 < vertices.size() && f.vertex1 < vertices.size() &&
-           f.vertex2 < vertices.size());
-    triangle.vertex0 = vertices[f.vertex0].position;
-    triangle.vertex1 = vertices[f.vertex1].position;
-    triangle.vertex2 = vertices[f.vertex2].position;
-    triangle.normal = faceNormals[face];
 }
 
 void Mesh::Bounds(Vec3& lowest, Vec3& highest) const {

@@ -108,14 +108,12 @@ bool MatchPairs(const std::vector<Face>& faces, std::vector<std::uint32_t>& tabl
 
 }  // namespace
 
-void Mesh::BuildEdges() {
-    edges.clear();
-    edgesFaceCount = 0;
+std::vector<Edge> MatchEdges(const std::vector<Face>& faces) {
+    std::vector<Edge> edges;
     const std::size_t faceTotal = faces.size();
     static_assert(Mesh::kMaxFaces == (kNone - 1) / 3, "directed edges are indexed below kNone");
     // Directed-edge indices must fit below the flag bit; a larger mesh gets no edges.
-    if (faceTotal == 0 || faceTotal > kMaxFaces) return;
-    edgesFaceCount = faceTotal;
+    if (faceTotal == 0 || faceTotal > Mesh::kMaxFaces) return edges;
     const std::uint32_t n = static_cast<std::uint32_t>(faceTotal * 3);
 
     // Table capacity: a power of two of at least 1.25 slots per directed edge, so that even a
@@ -163,4 +161,5 @@ void Mesh::BuildEdges() {
         }
     }
     assert(edges.size() == edgeTotal);
+    return edges;
 }

@@ -79,10 +79,11 @@ std::vector<std::uint32_t> WeldMap(const std::vector<Vertex>& vertices, std::uin
     return weld;
 }
 
-WeldedTopology Mesh::BuildWeldedTopology() {
-    assert(vertices.size() < kEmpty);
+WeldedTopology BuildWeldedTopology(Mesh& mesh) {
+    const std::vector<Face>& faces = mesh.faces;
+    assert(mesh.vertices.size() < kEmpty);
     WeldedTopology census;
-    const std::vector<std::uint32_t> weld = WeldMap(vertices, census.weldedVertices);
+    const std::vector<std::uint32_t> weld = WeldMap(mesh.vertices, census.weldedVertices);
 
     // Faces that keep three distinct welded corners, and where each came from.
     std::vector<Face> welded;
@@ -97,19 +98,7 @@ WeldedTopology Mesh::BuildWeldedTopology() {
     }
     census.faces = static_cast<std::uint32_t>(welded.size());
 
-    // BuildTopology matches the faces it finds in `faces`; lend it the welded ones.
-    struct Lend {
-        std::vector<Face>& a;
-        std::vector<Face>& b;
-        Lend(std::vector<Face>& x, std::vector<Face>& y) : a(x), b(y) { a.swap(b); }
-        ~Lend() { a.swap(b); }
-    };
-    {
-        const Lend lend(faces, welded);
-        BuildTopology();
-    }
-    faceCount = static_cast<std::uint32_t>(faces.size());
-    unlitFaces.resize(faceCount);
+    std::vector<Edge> edges = MatchEdges(welded);
     if (origin.size() != faces.size()) {
         for (Edge& e : edges) {
             e.face0 = origin[e.face0];
@@ -130,5 +119,6 @@ WeldedTopology Mesh::BuildWeldedTopology() {
         if (RunsInFace(Welded(faces[e.face1], weld), e.vertex0, e.vertex1)) ++census.sameWayEdges;
     }
     census.borderEdges = pairs - shared;
+    mesh.SetEdges(std::move(edges));
     return census;
 }

@@ -10,6 +10,20 @@ void Scene::AddMesh(Mesh* mesh) {
     }
 }
 
+Mesh* Scene::AdoptMesh(std::unique_ptr<Mesh> mesh) {
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    // Room first, so that a mesh is either owned and listed or, when memory runs out, neither.
+    if (meshes.size() == meshes.capacity()) {
+        meshes.reserve(2 * meshes.size() + 1);
+    }
+    ownedMeshes.push_back(std::move(mesh));
+    Mesh* adopted = ownedMeshes.back().get();
+    AddMesh(adopted);
+    return adopted;
+}
+
 void Scene::AddLight(Light* light) {
     if (light != nullptr) {
         lights.push_back(light);

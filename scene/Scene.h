@@ -1,6 +1,6 @@
 // What one frame draws: meshes, lights and the active camera. The drawing lists do not own
-// their objects; meshes created by ImportASE are kept in an owning list of the scene's own and
-// released with it.
+// their objects; meshes handed over by AdoptMesh (the ASE scene import's) are kept in an owning
+// list of the scene's own and released with it.
 #pragma once
 
 #include <memory>
@@ -10,13 +10,12 @@
 #include "scene/Light.h"
 #include "scene/SceneObject.h"
 
-namespace ase {
-class Diagnostics;
-}
-
 class Scene {
 public:
     void AddMesh(Mesh* mesh);     // null is ignored
+    // Takes over a mesh made on the heap and adds it as AddMesh does; null is ignored. The mesh
+    // lives as long as the scene (RemoveAll takes it off the drawing list only). Returns it.
+    Mesh* AdoptMesh(std::unique_ptr<Mesh> mesh);
     void AddLight(Light* light);  // null is ignored
     void SetCamera(Camera* newCamera) { camera = newCamera; }
     // Positions the lights, last added first, then draws the meshes, last added first, each
@@ -24,12 +23,6 @@ public:
     void DrawAll();
     void RemoveAll();             // empties meshes and lights only
     void ScaleAll(float s);
-
-    // Every geometric object of an ASE file becomes a new mesh (builders/AseScene.cpp).
-    // Returns the number of objects added, or -1 when the file cannot be read.
-    int ImportASE(const char* fileName);
-    // The same; the reason for a failure and the values refused go to diagnostics (may be null).
-    int ImportASE(const char* fileName, ase::Diagnostics* diagnostics);
 
     std::vector<Mesh*> meshes;
     std::vector<Light*> lights;

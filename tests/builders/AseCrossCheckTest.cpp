@@ -62,13 +62,13 @@ TEST(AseCrossCheck, EveryFaceCornerAgreesWithAssimp) {
         const aiScene* theirs = importer.ReadFile(path, 0);
         ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
         Scene scene;
-        ASSERT_EQ(scene.ImportASE(path.c_str()), grid.objects);
+        ASSERT_EQ(ImportASE(scene, path.c_str()), grid.objects);
         for (int k = 0; k < grid.objects; ++k) {
             char name[16];
             std::snprintf(name, sizeof name, "Grid%02d", k);
             ExpectSameCorners(theirs, name, *scene.meshes[static_cast<std::size_t>(k)]);
             Mesh single;
-            ASSERT_TRUE(single.ImportASE(name, path.c_str()));
+            ASSERT_TRUE(ImportASE(single, name, path.c_str()));
             ExpectSameCorners(theirs, name, single);
         }
     }
@@ -95,7 +95,7 @@ TEST(AseCrossCheck, ExportersLayoutsAgreeWithAssimp) {
         const aiScene* theirs = importer.ReadFile(path, 0);
         ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
         Scene scene;
-        const int added = scene.ImportASE(path.c_str());
+        const int added = ImportASE(scene, path.c_str());
         const std::optional<ase::Text> text = ase::ReadTextFile(path.c_str());
         ASSERT_TRUE(text);
         int k = 0;
@@ -104,7 +104,7 @@ TEST(AseCrossCheck, ExportersLayoutsAgreeWithAssimp) {
             ASSERT_LT(k, added);
             ExpectSameCorners(theirs, object->name, *scene.meshes[static_cast<std::size_t>(k++)]);
             Mesh single;
-            ASSERT_TRUE(single.ImportASE(object->name.c_str(), path.c_str()));
+            ASSERT_TRUE(ImportASE(single, object->name.c_str(), path.c_str()));
             ExpectSameCorners(theirs, object->name, single);
         }
         EXPECT_EQ(k, added);
@@ -126,20 +126,20 @@ TEST(AseRealFiles, ImportWithTheirKnownCounts) {
         const std::string path = testsupport::FixturePath(c.file);
         Scene scene;
         ase::Diagnostics diagnostics;
-        ASSERT_EQ(scene.ImportASE(path.c_str(), &diagnostics), static_cast<int>(c.objects.size()));
+        ASSERT_EQ(ImportASE(scene, path.c_str(), &diagnostics), static_cast<int>(c.objects.size()));
         EXPECT_TRUE(diagnostics.warnings.empty()) << diagnostics.warnings[0];
         Assimp::Importer importer;
         const aiScene* theirs = importer.ReadFile(path, 0);
         ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
         for (std::size_t k = 0; k < c.objects.size(); ++k) {
             const Mesh& fromScene = *scene.meshes[k];
-            EXPECT_EQ(fromScene.vertexCount, 8u);
-            EXPECT_EQ(fromScene.faceCount, 12u);
+            EXPECT_EQ(fromScene.vertices.size(), 8u);
+            EXPECT_EQ(fromScene.faces.size(), 12u);
             Mesh mesh;
-            ASSERT_TRUE(mesh.ImportASE(c.objects[k].c_str(), path.c_str()));
-            EXPECT_EQ(mesh.vertexCount, 8u);
-            EXPECT_EQ(mesh.faceCount, 12u);
-            EXPECT_EQ(mesh.edgeCount, 18u);  // a closed box on shared vertices
+            ASSERT_TRUE(ImportASE(mesh, c.objects[k].c_str(), path.c_str()));
+            EXPECT_EQ(mesh.vertices.size(), 8u);
+            EXPECT_EQ(mesh.faces.size(), 12u);
+            EXPECT_EQ(mesh.edges.size(), 18u);  // a closed box on shared vertices
             ExpectSameCorners(theirs, c.objects[k], mesh);
             bool anyTexCoord = false;
             for (const Vertex& vertex : mesh.vertices) {
@@ -152,7 +152,7 @@ TEST(AseRealFiles, ImportWithTheirKnownCounts) {
 
 TEST(AseRealFiles, ThreeCubesTakeTheirMaterialColours) {
     Scene scene;
-    ASSERT_EQ(scene.ImportASE(testsupport::FixturePath("ase/ThreeCubesGreen.ASE").c_str()), 3);
+    ASSERT_EQ(ImportASE(scene, testsupport::FixturePath("ase/ThreeCubesGreen.ASE").c_str()), 3);
     ASSERT_EQ(scene.materialColours.size(), 3u);
     const Colour expected[3] = {{0.6510f, 0.2902f, 0.0f, 1.0f},
                                 {0.4431f, 0.4588f, 0.0f, 1.0f},
@@ -166,8 +166,8 @@ TEST(AseRealFiles, ThreeCubesTakeTheirMaterialColours) {
 // three faces at a corner meet it at right angles, whatever the diagonals of the sides.
 TEST(AseRealFiles, BoxCornersWithoutNormalsPointAwayFromTheCentre) {
     Mesh mesh;
-    ASSERT_TRUE(mesh.ImportASE("Quader01",
-                               testsupport::FixturePath("ase/ThreeCubesGreen.ASE").c_str()));
+    ASSERT_TRUE(
+        ImportASE(mesh, "Quader01", testsupport::FixturePath("ase/ThreeCubesGreen.ASE").c_str()));
     Vec3 centre(0.0f, 0.0f, 0.0f);
     for (const Vertex& vertex : mesh.vertices) {
         centre = Vec3(centre.x + vertex.position.x / 8, centre.y + vertex.position.y / 8,
@@ -208,7 +208,7 @@ TEST(AseRealFiles, ExportersLayoutsTakeTheirMaterialsAndNormals) {
         const std::string path = testsupport::FixturePath(c.file);
         Scene scene;
         ase::Diagnostics diagnostics;
-        ASSERT_EQ(scene.ImportASE(path.c_str(), &diagnostics), int(c.colours.size()));
+        ASSERT_EQ(ImportASE(scene, path.c_str(), &diagnostics), int(c.colours.size()));
         EXPECT_TRUE(diagnostics.warnings.empty() && diagnostics.error.empty());
         for (std::size_t k = 0; k < c.colours.size(); ++k) {
             EXPECT_TRUE(asetest::SameColour(scene.meshes[k]->colour, c.colours[k])) << k;

@@ -51,8 +51,8 @@ public:
     }
 
     void Geometry(const Mesh& mesh) {
-        Line("counts: %" PRIu32 " vertices, %" PRIu32 " faces, %" PRIu32 " edges", mesh.vertexCount,
-             mesh.faceCount, mesh.edgeCount);
+        Line("counts: %zu vertices, %zu faces, %zu edges", mesh.vertices.size(), mesh.faces.size(),
+             mesh.edges.size());
         Line("colour: %.9g %.9g %.9g %.9g", mesh.colour.red, mesh.colour.green, mesh.colour.blue,
              mesh.colour.alpha);
         const bool digest = mesh.vertices.size() * 3 + mesh.faces.size() * 2 > kDigestAbove;
@@ -166,7 +166,7 @@ std::string DumpImports(const std::string& path, const std::string& shownAs) {
     {
         Scene scene;
         ase::Diagnostics diagnostics;
-        const int added = scene.ImportASE(path.c_str(), &diagnostics);
+        const int added = ImportASE(scene, path.c_str(), &diagnostics);
         dump.Line("scene import: %d", added);
         dump.Line("material colours: %zu", scene.materialColours.size());
         for (std::size_t k = 0; k < scene.materialColours.size(); ++k) {

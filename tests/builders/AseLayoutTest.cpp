@@ -23,7 +23,7 @@ void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what, std:
 
 void ExpectGeometry(const Mesh& mesh, const LayoutCase& c) {
     ASSERT_EQ(mesh.vertices.size(), c.positions.size());
-    EXPECT_EQ(mesh.vertexCount, c.positions.size());
+    EXPECT_EQ(mesh.vertices.size(), c.positions.size());
     for (std::size_t v = 0; v < c.positions.size(); ++v) {
         ExpectNear(mesh.vertices[v].position, c.positions[v], "position", v);
         ExpectNear(mesh.vertices[v].normal, c.normals[v], "normal", v);
@@ -33,7 +33,7 @@ void ExpectGeometry(const Mesh& mesh, const LayoutCase& c) {
         EXPECT_EQ(mesh.vertices[v].texCoord[1], tex[1]) << "texture coordinate " << v;
     }
     ASSERT_EQ(mesh.faces.size(), c.faces.size());
-    EXPECT_EQ(mesh.faceCount, c.faces.size());
+    EXPECT_EQ(mesh.faces.size(), c.faces.size());
     ASSERT_EQ(mesh.faceNormals.size(), c.faces.size());
     for (std::size_t f = 0; f < c.faces.size(); ++f) {
         EXPECT_EQ(mesh.faces[f].vertex0, c.faces[f].vertex0) << "face " << f;
@@ -69,7 +69,7 @@ void CheckMeshImport(const LayoutCase& c, const std::string& path) {
 void CheckSceneImport(const LayoutCase& c, const std::string& path) {
     Scene scene;
     ase::Diagnostics sceneDiagnostics;
-    const int added = scene.ImportASE(path.c_str(), &sceneDiagnostics);
+    const int added = ImportASE(scene, path.c_str(), &sceneDiagnostics);
     ASSERT_EQ(added, static_cast<int>(c.sceneColours.size()));
     for (std::size_t k = 0; k < c.sceneColours.size(); ++k) {
         EXPECT_TRUE(asetest::SameColour(scene.meshes[k]->colour, c.sceneColours[k])) << k;

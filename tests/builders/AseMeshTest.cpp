@@ -30,17 +30,17 @@ const Colour kMarker{0.25f, 0.75f, 0.125f, 0.5f};
 
 TEST(AseParseMesh, ConvertsPositionsAndNormalsFromZUp) {
     Mesh mesh;
-    ASSERT_TRUE(
-        mesh.ParseASEMesh("*MESH_NUMVERTEX 4\n*MESH_NUMFACES 4\n"
-                          "*MESH_VERTEX_LIST {\n*MESH_VERTEX 3\t1.0\t2.0\t3.0\n}\n"
-                          "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n"
-                          "*MESH_FACE 1: A: 0 B: 1 C: 2\n*MESH_FACE 2: A: 0 B: 1 C: 2\n"
-                          "*MESH_FACE 3: A: 0 B: 1 C: 2\n}\n"
-                          "*MESH_NORMALS {\n"
-                          "*MESH_FACENORMAL 3\t1.0\t2.0\t3.0\n"
-                          "\t*MESH_VERTEXNORMAL 0\t0.0\t1.0\t0.0\n"
-                          "\t*MESH_VERTEXNORMAL 1\t0.0\t0.0\t1.0\n"
-                          "}\n"));
+    ASSERT_TRUE(ase::ParseMeshBlock(mesh,
+                                    "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 4\n"
+                                    "*MESH_VERTEX_LIST {\n*MESH_VERTEX 3\t1.0\t2.0\t3.0\n}\n"
+                                    "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n"
+                                    "*MESH_FACE 1: A: 0 B: 1 C: 2\n*MESH_FACE 2: A: 0 B: 1 C: 2\n"
+                                    "*MESH_FACE 3: A: 0 B: 1 C: 2\n}\n"
+                                    "*MESH_NORMALS {\n"
+                                    "*MESH_FACENORMAL 3\t1.0\t2.0\t3.0\n"
+                                    "\t*MESH_VERTEXNORMAL 0\t0.0\t1.0\t0.0\n"
+                                    "\t*MESH_VERTEXNORMAL 1\t0.0\t0.0\t1.0\n"
+                                    "}\n"));
     ASSERT_EQ(mesh.vertices.size(), 4u);
     ASSERT_EQ(mesh.faceNormals.size(), 4u);
     ExpectVec3(mesh.vertices[3].position, 1.0f, 3.0f, -2.0f);
@@ -48,8 +48,8 @@ TEST(AseParseMesh, ConvertsPositionsAndNormalsFromZUp) {
     ExpectVec3(mesh.vertices[0].normal, 0.0f, 0.0f, -1.0f);  // file +Y is our -Z
     ExpectVec3(mesh.vertices[1].normal, 0.0f, 1.0f, 0.0f);   // file +Z is our +Y
     ExpectVec3(mesh.vertices[2].normal, 0.0f, 1.0f, 0.0f);   // not given: the default
-    EXPECT_EQ(mesh.vertexCount, 4u);
-    EXPECT_EQ(mesh.faceCount, 4u);
+    EXPECT_EQ(mesh.vertices.size(), 4u);
+    EXPECT_EQ(mesh.faces.size(), 4u);
 }
 
 struct FaceLine {
@@ -78,9 +78,8 @@ TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
                 "*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n}\n"
                 "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 2 B: 1 C: 0\n") +
             c.line + "\n}\n";
-        ASSERT_TRUE(mesh.ParseASEMesh(block.c_str()));
+        ASSERT_TRUE(ase::ParseMeshBlock(mesh, block.c_str()));
         ASSERT_EQ(mesh.faces.size(), c.read ? 2u : 1u);
-        EXPECT_EQ(mesh.faceCount, mesh.faces.size());
         EXPECT_EQ(mesh.faces[0].vertex0, 2u);
         if (c.read) {
             EXPECT_EQ(mesh.faces[1].vertex0, 0u);
@@ -92,7 +91,8 @@ TEST(AseParseMesh, ReadsFaceLinesAsExportersWriteThem) {
 
 TEST(AseParseMesh, LaterTextureFaceWinsOnASharedVertex) {
     Mesh mesh;
-    ASSERT_TRUE(mesh.ParseASEMesh(
+    ASSERT_TRUE(ase::ParseMeshBlock(
+        mesh,
         "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n}\n"
         "*MESH_FACE_LIST {\n"
         "*MESH_FACE 0: A: 0 B: 1 C: 2\n"
@@ -114,7 +114,7 @@ TEST(AseParseMesh, LaterTextureFaceWinsOnASharedVertex) {
 
 TEST(AseParseMesh, WithoutNormalsFacesGetTheirGeometricNormal) {
     Mesh mesh;
-    ASSERT_TRUE(mesh.ParseASEMesh(kTriangle));
+    ASSERT_TRUE(ase::ParseMeshBlock(mesh, kTriangle));
     // The triangle lies in the file's XY plane, wound about +Z: our +Y, at unit length.
     ExpectVec3(mesh.faceNormals[0], 0.0f, 1.0f, 0.0f);
     for (const Vertex& vertex : mesh.vertices) {
@@ -247,7 +247,7 @@ TEST(AseNonFinite, ValuesThatAreNotFiniteAreNotTaken) {
                 EXPECT_TRUE(asetest::HasWarning(diagnostics, path + ": " + line + warnings[where]))
                     << (diagnostics.warnings.empty() ? "no warning" : diagnostics.warnings[0]);
                 Scene scene;
-                ASSERT_EQ(scene.ImportASE(path.c_str()), 1);
+                ASSERT_EQ(ImportASE(scene, path.c_str()), 1);
                 for (const Mesh* imported : {&mesh, scene.meshes[0]}) {
                     for (const Vertex& vertex : imported->vertices) {
                         EXPECT_TRUE(Finite(vertex.position) && Finite(vertex.normal));
@@ -309,9 +309,9 @@ TEST_F(AseImport, ReadsTheNamedObjectAndBuildsItsTopology) {
         "*MESH_FACE 0: A: 0 B: 1 C: 2\n*MESH_FACE 1: A: 2 B: 1 C: 3\n}\n";
     ASSERT_TRUE(Import("Quad", Materials(2) + Object("Tri", kTriangle) +
                                    Object("Quad", quad, "\t*MATERIAL_REF 1\n")));
-    EXPECT_EQ(mesh_.vertexCount, 4u);
-    EXPECT_EQ(mesh_.faceCount, 2u);
-    EXPECT_EQ(mesh_.edgeCount, 1u);  // the diagonal is shared
+    EXPECT_EQ(mesh_.vertices.size(), 4u);
+    EXPECT_EQ(mesh_.faces.size(), 2u);
+    EXPECT_EQ(mesh_.edges.size(), 1u);  // the diagonal is shared
     EXPECT_TRUE(SameColour(mesh_.colour, MaterialColour(1)));
     EXPECT_TRUE(diagnostics_.error.empty());
 }
@@ -326,7 +326,7 @@ TEST_F(AseImport, ObjectNotFoundFailsAfterTakingMaterialZero) {
 TEST_F(AseImport, EmptyNameReadsTheFirstObject) {
     const std::string quadBlock = "*MESH_NUMVERTEX 4\n*MESH_NUMFACES 1\n";
     ASSERT_TRUE(Import("", Object("First", kTriangle) + Object("Second", quadBlock)));
-    EXPECT_EQ(mesh_.vertexCount, 3u);
+    EXPECT_EQ(mesh_.vertices.size(), 3u);
 }
 
 TEST_F(AseImport, MaterialReferenceRules) {
@@ -368,7 +368,7 @@ TEST_F(AseImport, MissingFileLeavesTheMeshAlone) {
     mesh_.vertices.resize(2);
     Mesh& mesh = mesh_;
     EXPECT_FALSE(ase::ImportMeshFile(mesh, "Box", "missing.ase", &diagnostics_));
-    EXPECT_FALSE(mesh.ImportASE("Box", "missing.ase"));
+    EXPECT_FALSE(ImportASE(mesh, "Box", "missing.ase"));
     EXPECT_EQ(mesh.vertices.size(), 2u);
     EXPECT_EQ(diagnostics_.error, "missing.ase: cannot open: No such file or directory");
 }
@@ -396,7 +396,7 @@ TEST_F(AseImport, NoFaceNamesAVertexOutsideTheVertexArray) {
         "}\n";
     ASSERT_TRUE(Import("Box", Object("Box", block)));
     ASSERT_EQ(mesh_.faces.size(), 1u);
-    EXPECT_EQ(mesh_.faceCount, 1u);
+    EXPECT_EQ(mesh_.faces.size(), 1u);
     EXPECT_EQ(mesh_.faceNormals.size(), 1u);
     for (const Face& face : mesh_.faces) {
         EXPECT_LT(face.vertex0, 3u);
@@ -421,8 +421,8 @@ TEST_F(AseImport, ReadsEveryFaceBeyondFourDigitIndices) {
     grid.columns = 120;
     grid.rows = 90;  // 121 x 91 = 11,011 vertices, 21,600 faces
     ASSERT_TRUE(Import("Grid00", asegen::Generate(grid)));
-    ASSERT_EQ(mesh_.vertexCount, 11011u);
-    ASSERT_EQ(mesh_.faceCount, 21600u);
+    ASSERT_EQ(mesh_.vertices.size(), 11011u);
+    ASSERT_EQ(mesh_.faces.size(), 21600u);
     // The last cell's second face: its far corner, the one beside it, and the corner a row down.
     const Face& last = mesh_.faces.back();
     EXPECT_EQ(last.vertex0, 11010u);

@@ -30,11 +30,11 @@ TEST(AseSceneImport, AddsObjectsInFileOrderWithCarriedOverMaterials) {
                                    Object("C", kTriangle, Ref(0)));
     Scene scene;
     scene.materialColours.assign(5, Colour{0.0f, 0.0f, 0.0f, 0.0f});
-    ASSERT_EQ(scene.ImportASE(path.c_str()), 3);
+    ASSERT_EQ(ImportASE(scene, path.c_str()), 3);
     ASSERT_EQ(scene.meshes.size(), 3u);
-    EXPECT_EQ(scene.meshes[0]->vertexCount, 3u);
-    EXPECT_EQ(scene.meshes[1]->vertexCount, 4u);
-    EXPECT_EQ(scene.meshes[2]->vertexCount, 3u);
+    EXPECT_EQ(scene.meshes[0]->vertices.size(), 3u);
+    EXPECT_EQ(scene.meshes[1]->vertices.size(), 4u);
+    EXPECT_EQ(scene.meshes[2]->vertices.size(), 3u);
     ASSERT_EQ(scene.materialColours.size(), 2u);  // cut to the file's count
     EXPECT_TRUE(SameColour(scene.materialColours[1], MaterialColour(1)));
     EXPECT_TRUE(SameColour(scene.meshes[0]->colour, MaterialColour(1)));
@@ -43,7 +43,7 @@ TEST(AseSceneImport, AddsObjectsInFileOrderWithCarriedOverMaterials) {
     // No topology: the scene import leaves that to the caller.
     for (const Mesh* mesh : scene.meshes) {
         EXPECT_TRUE(mesh->edges.empty());
-        EXPECT_EQ(mesh->edgeCount, 0u);
+        EXPECT_EQ(mesh->edges.size(), 0u);
     }
 }
 
@@ -70,7 +70,7 @@ TEST(AseSceneImport, MaterialRules) {
         const std::string path = WriteFile("rules.ase", c.text);
         Scene scene;
         scene.materialColours.assign(1, Colour{0.5f, 0.5f, 0.5f, 0.5f});
-        ASSERT_EQ(scene.ImportASE(path.c_str()), 1);
+        ASSERT_EQ(ImportASE(scene, path.c_str()), 1);
         EXPECT_TRUE(SameColour(scene.meshes[0]->colour, c.expected));
         EXPECT_EQ(scene.materialColours.size(), c.colours);
     }
@@ -84,7 +84,7 @@ TEST(AseSceneImport, OnlyGeometricObjectsAreImported) {
         "*HELPEROBJECT {\n\t*NODE_NAME \"Dummy01\"\n}\n";
     const std::string path = WriteFile("kinds.ase", others + Object("Box", kTriangle) + others);
     Scene scene;
-    EXPECT_EQ(scene.ImportASE(path.c_str()), 1);
+    EXPECT_EQ(ImportASE(scene, path.c_str()), 1);
     EXPECT_EQ(scene.meshes.size(), 1u);
 }
 
@@ -93,9 +93,9 @@ TEST(AseSceneImport, BlockWithoutCountsIsStillAddedAndCounted) {
         WriteFile("nocount.ase", Object("Empty", "*MESH_NUMFACES 1\n") + Object("Tri", kTriangle));
     Scene scene;
     ase::Diagnostics diagnostics;
-    ASSERT_EQ(scene.ImportASE(path.c_str(), &diagnostics), 2);
+    ASSERT_EQ(ImportASE(scene, path.c_str(), &diagnostics), 2);
     EXPECT_TRUE(scene.meshes[0]->vertices.empty());
-    EXPECT_EQ(scene.meshes[1]->vertexCount, 3u);
+    EXPECT_EQ(scene.meshes[1]->vertices.size(), 3u);
     EXPECT_TRUE(asetest::HasWarning(
         diagnostics, path + ": object 0 \"Empty\": line 3: mesh block has no vertex count"));
 }
@@ -113,7 +113,7 @@ TEST(AseSceneImport, WalkEndsAtAnObjectWithoutAnEndingBlock) {
         SCOPED_TRACE(c.what);
         const std::string path = WriteFile("walk.ase", Object("Tri", kTriangle) + c.tail);
         Scene scene;
-        EXPECT_EQ(scene.ImportASE(path.c_str()), 1);
+        EXPECT_EQ(ImportASE(scene, path.c_str()), 1);
     }
 }
 
@@ -121,8 +121,8 @@ TEST(AseSceneImport, MissingFileAddsNothing) {
     Scene scene;
     scene.materialColours.resize(2);
     ase::Diagnostics diagnostics;
-    EXPECT_EQ(scene.ImportASE("missing.ase", &diagnostics), -1);
-    EXPECT_EQ(scene.ImportASE("missing.ase"), -1);
+    EXPECT_EQ(ImportASE(scene, "missing.ase", &diagnostics), -1);
+    EXPECT_EQ(ImportASE(scene, "missing.ase"), -1);
     EXPECT_TRUE(scene.meshes.empty());
     EXPECT_EQ(scene.materialColours.size(), 2u);
     EXPECT_EQ(diagnostics.error, "missing.ase: cannot open: No such file or directory");
@@ -134,12 +134,12 @@ TEST(AseSceneImport, MeshesAreReleasedWithTheScene) {
     const std::string path =
         WriteFile("owned.ase", Object("A", kTriangle) + Object("B", kTriangle));
     Scene scene;
-    ASSERT_EQ(scene.ImportASE(path.c_str()), 2);
-    ASSERT_EQ(scene.ImportASE(path.c_str()), 2);
+    ASSERT_EQ(ImportASE(scene, path.c_str()), 2);
+    ASSERT_EQ(ImportASE(scene, path.c_str()), 2);
     Mesh* first = scene.meshes[0];
     scene.RemoveAll();
     EXPECT_TRUE(scene.meshes.empty());
-    EXPECT_EQ(first->vertexCount, 3u);  // still alive: the scene holds it until it goes
+    EXPECT_EQ(first->vertices.size(), 3u);  // still alive: the scene holds it until it goes
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Texture.h"
 #include "tests/mesh/MeshTestUtil.h"
@@ -17,7 +18,7 @@ using meshtest::Sub;
 
 TEST(BoxTest, CornersFollowTheTable) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     ASSERT_EQ(box.vertices.size(), 8u);
     const Vertex& v0 = box.vertices[0];
     ExpectVec(v0.position, 0.5f, 0.5f, -0.5f);
@@ -39,7 +40,7 @@ TEST(BoxTest, CornersFollowTheTable) {
 
 TEST(BoxTest, FacesWindOutwardsAndNormalsAreExactAxes) {
     Mesh box;
-    box.CreateBox(Vec3(-0.8f, 0.7f, 0), 0.5f, 0.5f, 0.5f);
+    CreateBox(box, Vec3(-0.8f, 0.7f, 0), 0.5f, 0.5f, 0.5f);
     const Vec3 centre(-0.8f, 0.7f, 0);
     ASSERT_EQ(box.faces.size(), 12u);
     ASSERT_EQ(box.faceNormals.size(), 12u);
@@ -76,16 +77,17 @@ TEST(BoxTest, ReplacesAPreviousModelKeepingColourAndPlacement) {
     for (int i = 0; i < 20; ++i) mesh.faces.push_back({1, 2, 3});
     mesh.faceNormals.resize(mesh.faces.size());
     mesh.BuildTopology();
+    ASSERT_GT(mesh.edges.size(), 18u);
+    mesh.unlitFaces.resize(mesh.faces.size());  // as a search of every face and edge leaves them
+    mesh.silhouette.resize(mesh.edges.size());
     mesh.texture = &texture;
     mesh.colour = {0.6f, 0.6f, 0.1f, 1};
     mesh.matrix[13] = 2;
-    mesh.CreateBox(Vec3(0, 0, 0), 1, 0, 1);  // flat: accepted like any other size
+    CreateBox(mesh, Vec3(0, 0, 0), 1, 0, 1);  // flat: accepted like any other size
     EXPECT_EQ(mesh.vertices.size(), 8u);
     EXPECT_EQ(mesh.faces.size(), 12u);
     EXPECT_EQ(mesh.faceNormals.size(), 12u);
-    EXPECT_EQ(mesh.vertexCount, 8u);
-    EXPECT_EQ(mesh.faceCount, 12u);
-    EXPECT_EQ(mesh.edgeCount, 18u);
+    EXPECT_EQ(mesh.edges.size(), 18u);
     EXPECT_EQ(mesh.unlitFaces.size(), 12u);
     EXPECT_EQ(mesh.silhouette.size(), 18u);
     EXPECT_EQ(mesh.texture, nullptr);

@@ -53,8 +53,8 @@ int main() {
                 readings, renderOptions.shadows ? "on" : "off",
                 mainWindow.window == nullptr ? "gone" : "open", classGone ? "gone" : "registered",
                 grassTexture.name, introTexture.name);
-    std::printf("ground %u %u box %u %u fighter %u %u\n", groundMesh.vertexCount,
-                groundMesh.faceCount, boxMesh.vertexCount, boxMesh.faceCount,
-                fighterMesh.vertexCount, fighterMesh.faceCount);
+    std::printf("ground %zu %zu box %zu %zu fighter %zu %zu\n", groundMesh.vertices.size(),
+                groundMesh.faces.size(), boxMesh.vertices.size(), boxMesh.faces.size(),
+                fighterMesh.vertices.size(), fighterMesh.faces.size());
     return exitCode;
 }

@@ -221,7 +221,7 @@ protected:
 TEST_P(ModelShadowTest, TheWeldedCensusChoosesTheMethod) {
     EXPECT_EQ(fighterMesh.open, GetParam().open);
     if (GetParam().edges != 0) {
-        EXPECT_EQ(fighterMesh.edgeCount, GetParam().edges);
+        EXPECT_EQ(fighterMesh.edges.size(), GetParam().edges);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/RunCommand.h"
@@ -103,7 +104,7 @@ Census Count(const Picture& picture) {
 // size must not leave lit by the ambient light alone.
 TEST(ShadowsExample, DrawsTheModelAndItsShadowIntoThePng) {
     Mesh box;
-    box.CreateBox(Vec3(0.0f, 0.0f, 0.0f), 0.01f, 0.01f, 0.01f);
+    CreateBox(box, Vec3(0.0f, 0.0f, 0.0f), 0.01f, 0.01f, 0.01f);
     const std::string boxPath = testsupport::TempPath("box.sos");
     ASSERT_TRUE(box.Save(boxPath.c_str()));
     const std::string models[] = {"", testsupport::FixturePath("models/canopy.obj"), boxPath};
@@ -170,7 +171,7 @@ TEST(ShadowsExample, RefusesWhatItCannotDraw) {
         {"'" + text + "'", 1, text + ": "},
         {"'" + save("no-faces.sos", 3, 1.0f, false) + "'", 1, "no triangles of a finite size"},
         {"'" + save("a-point.sos", 3, 1.0f, true) + "'", 1, "no triangles of a finite size"},
-        {"'" + save("not-a-number.sos", 3, nan, true) + "'", 1, "is not finite"},
+        {"'" + save("not-a-number.sos", 3, nan, true) + "'", 1, "a position that is not finite"},
         {"--size 64x64", 2, "usage: shadows-example [MODEL] [--out FILE.png]"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "builders/Ase.h"
+#include "builders/Box.h"
 #include "tests/fuzz/FuzzAseSupport.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool Same(const std::vector<T>& a, const std::vector<T>& b) {
 void ImportInto(const char* objectName, const std::string& path) {
     static const Mesh before = [] {
         Mesh box;
-        box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+        CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
         return box;
     }();
     Mesh mesh = before;
@@ -36,9 +37,8 @@ void ImportInto(const char* objectName, const std::string& path) {
         }
         return;
     }
-    if (mesh.vertices.size() != mesh.vertexCount || mesh.faces.size() != mesh.faceCount ||
-        mesh.faceNormals.size() != mesh.faceCount || mesh.edges.size() != mesh.edgeCount) {
-        fuzzase::Broken(kTarget, "counts disagree with the arrays");
+    if (mesh.faceNormals.size() != mesh.faces.size()) {
+        fuzzase::Broken(kTarget, "one face normal per face");
     }
     fuzzase::CheckIndices(kTarget, mesh);
     fuzzase::CheckFinite(kTarget, mesh);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string block(reinterpret_cast<const char*>(data), size);
     Mesh mesh;
-    const bool parsed = mesh.ParseASEMesh(block.c_str());
+    const bool parsed = ase::ParseMeshBlock(mesh, block.c_str());
     fuzzase::CheckIndices(kTarget, mesh);
     fuzzase::CheckFinite(kTarget, mesh);
     if (parsed && mesh.faceNormals.size() != mesh.faces.size()) {

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& path = fuzzase::AsFile(data, size);
     Scene scene;
     ase::Diagnostics diagnostics;
-    const int added = scene.ImportASE(path.c_str(), &diagnostics);
+    const int added = ImportASE(scene, path.c_str(), &diagnostics);
     if (added < 0 || static_cast<std::size_t>(added) != scene.meshes.size()) {
         fuzzase::Broken(kTarget, "count disagrees with the meshes added");
     }

@@ -1,5 +1,5 @@
-// Shared by the ASE fuzz targets: the input becomes a file (in memory, through a memfd) so that
-// the public entry points, which take a file name, are what gets fuzzed.
+// Shared by the fuzz targets of the readers: the input becomes a file (in memory, through a
+// memfd) so that the public entry points, which take a file name, are what gets fuzzed.
 #pragma once
 
 #include <sys/mman.h>

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
+#include "tests/fuzz/FuzzAseSupport.h"
 
 namespace {
 
@@ -27,37 +29,29 @@ bool Same(const std::vector<T>& a, const std::vector<T>& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Mesh before = [] {
         Mesh box;
-        box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+        CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
         return box;
     }();
     Mesh mesh = before;
-    // fmemopen wants a buffer it may treat as writable and at least one byte long.
-    std::string buffer(reinterpret_cast<const char*>(data), size);
-    buffer.push_back('\0');
-    std::FILE* stream = fmemopen(buffer.data(), size == 0 ? 1 : size, "rb");
-    if (stream == nullptr) return 0;
-    if (size == 0) std::fgetc(stream);  // an empty stream
+    const std::string& path = fuzzase::AsFile(data, size);
     std::string error;
-    const bool ok = mesh.Load(stream, "input", &error);
-    std::fclose(stream);
+    const bool ok = mesh.Load(path.c_str(), &error);
 
     if (!ok) {
-        if (error.rfind("input: ", 0) != 0) Broken("error line does not name the file");
+        if (error.rfind(path + ": ", 0) != 0) Broken("error line does not name the file");
         if (!Same(mesh.vertices, before.vertices) || !Same(mesh.faces, before.faces) ||
-            !Same(mesh.faceNormals, before.faceNormals) || !Same(mesh.edges, before.edges) ||
-            mesh.edgeCount != before.edgeCount) {
+            !Same(mesh.faceNormals, before.faceNormals) || !Same(mesh.edges, before.edges)) {
             Broken("failed load changed the mesh");
         }
         return 0;
     }
-    if (mesh.faces.size() != mesh.faceCount || mesh.faceNormals.size() != mesh.faceCount ||
-        mesh.vertices.size() != mesh.vertexCount || mesh.edges.size() != mesh.edgeCount ||
-        mesh.silhouette.size() != mesh.edgeCount || mesh.unlitFaces.size() != mesh.faceCount) {
-        Broken("counts disagree with the arrays");
+    if (mesh.faceNormals.size() != mesh.faces.size() ||
+        mesh.silhouette.size() > mesh.edges.size() || mesh.unlitFaces.size() > mesh.faces.size()) {
+        Broken("the arrays disagree in size");
     }
     for (const Face& f : mesh.faces) {
-        if (f.vertex0 >= mesh.vertexCount || f.vertex1 >= mesh.vertexCount ||
-            f.vertex2 >= mesh.vertexCount) {
+        if (f.vertex0 >= mesh.vertices.size() || f.vertex1 >= mesh.vertices.size() ||
+            f.vertex2 >= mesh.vertices.size()) {
             Broken("face index not below the vertex count");
         }
     }
@@ -71,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!finite(n)) Broken("a face normal that is not finite");
     }
     for (const Edge& e : mesh.edges) {
-        if (e.face0 > e.face1 || e.face1 >= mesh.faceCount || e.vertex0 >= mesh.vertexCount ||
-            e.vertex1 >= mesh.vertexCount) {
+        if (e.face0 > e.face1 || e.face1 >= mesh.faces.size() ||
+            e.vertex0 >= mesh.vertices.size() || e.vertex1 >= mesh.vertices.size()) {
             Broken("edge out of range");
         }
     }

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "builders/Box.h"
 #include "import/Model.h"
+#include "mesh/Welding.h"
 #include "tests/fuzz/FuzzAseSupport.h"
 
 namespace {
@@ -40,10 +42,9 @@ bool Same(const std::vector<T>& a, const std::vector<T>& b) {
 
 void CheckModel(const Mesh& mesh, const import::ModelReport& report) {
     if (mesh.faces.empty()) fuzzase::Broken(kTarget, "a model without triangles");
-    if (mesh.vertices.size() != mesh.vertexCount || mesh.faces.size() != mesh.faceCount ||
-        mesh.faceNormals.size() != mesh.faceCount || mesh.edges.size() != mesh.edgeCount ||
-        mesh.unlitFaces.size() != mesh.faceCount || mesh.silhouette.size() != mesh.edgeCount) {
-        fuzzase::Broken(kTarget, "counts disagree with the arrays");
+    if (mesh.faceNormals.size() != mesh.faces.size() ||
+        mesh.unlitFaces.size() > mesh.faces.size() || mesh.silhouette.size() > mesh.edges.size()) {
+        fuzzase::Broken(kTarget, "the arrays disagree in size");
     }
     fuzzase::CheckIndices(kTarget, mesh);
     for (const Vertex& v : mesh.vertices) {
@@ -53,7 +54,7 @@ void CheckModel(const Mesh& mesh, const import::ModelReport& report) {
         }
     }
     const WeldedTopology& t = report.topology;
-    if (t.faces > mesh.faceCount || t.weldedVertices > mesh.vertexCount ||
+    if (t.faces > mesh.faces.size() || t.weldedVertices > mesh.vertices.size() ||
         t.borderEdges > 3ull * t.faces) {
         fuzzase::Broken(kTarget, "census beyond the mesh");
     }
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Folder folder;
     static const Mesh before = [] {
         Mesh box;
-        box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+        CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
         return box;
     }();
     if (size == 0) return 0;

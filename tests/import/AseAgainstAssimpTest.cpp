@@ -3,6 +3,7 @@
 // triangles, Y-up (Assimp turns the ASE axes itself, and nothing turns them twice).
 #include <gtest/gtest.h>
 
+#include "builders/Ase.h"
 #include "import/Model.h"
 #include "scene/Scene.h"
 #include "tests/builders/AseGenerator.h"
@@ -24,7 +25,7 @@ TEST(AseAgainstAssimpTest, GeneratedGridGivesTheSameTriangles) {
     grid.rows = 6;
     const std::string ase = modeltest::Write("grid.ase", asegen::Generate(grid));
     Mesh ours;
-    ASSERT_TRUE(ours.ImportASE("", ase.c_str()));
+    ASSERT_TRUE(ImportASE(ours, "", ase.c_str()));
     const auto expected = modeltest::Triangles(ours);
 
     import::ModelReport fromAse, fromObj;
@@ -35,8 +36,8 @@ TEST(AseAgainstAssimpTest, GeneratedGridGivesTheSameTriangles) {
     EXPECT_EQ(modeltest::Triangles(written), expected);
 
     // Welded, both have the edges our mesh has on its shared vertices.
-    EXPECT_EQ(theirs.edgeCount, ours.edgeCount);
-    EXPECT_EQ(written.edgeCount, ours.edgeCount);
+    EXPECT_EQ(theirs.edges.size(), ours.edges.size());
+    EXPECT_EQ(written.edges.size(), ours.edges.size());
     EXPECT_EQ(fromAse.topology.borderEdges, 2u * (grid.columns + grid.rows));
     EXPECT_EQ(fromObj.topology.borderEdges, fromAse.topology.borderEdges);
 }
@@ -47,7 +48,7 @@ TEST(AseAgainstAssimpTest, ExporterFileMergesIntoItsObjects) {
     Mesh ours;
     for (const char* name : {"Quader01", "Quader02", "Quader03"}) {
         Mesh object;
-        ASSERT_TRUE(object.ImportASE(name, path.c_str()));
+        ASSERT_TRUE(ImportASE(object, name, path.c_str()));
         const auto base = static_cast<std::uint32_t>(ours.vertices.size());
         ours.vertices.insert(ours.vertices.end(), object.vertices.begin(), object.vertices.end());
         for (Face f : object.faces)
@@ -57,7 +58,7 @@ TEST(AseAgainstAssimpTest, ExporterFileMergesIntoItsObjects) {
     const Mesh theirs = modeltest::Read(path, report);
     EXPECT_EQ(report.meshes, 3u);
     EXPECT_EQ(modeltest::Triangles(theirs), modeltest::Triangles(ours));
-    EXPECT_EQ(theirs.edgeCount, 3u * 18u);
+    EXPECT_EQ(theirs.edges.size(), 3u * 18u);
     EXPECT_TRUE(report.topology.ClosedAndConsistent());
     EXPECT_TRUE(report.ownColour);  // the first material's diffuse colour
     EXPECT_NEAR(theirs.colour.red, 0.6510f, 1e-4f);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "builders/Box.h"
 #include "import/Model.h"
 #include "import/ReaderProcess.h"
 #include "import/Reply.h"
@@ -19,7 +20,7 @@ using modeltest::Shape;
 
 Mesh Before() {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 2, 3);
+    CreateBox(box, Vec3(0, 0, 0), 1, 2, 3);
     box.colour = Colour{0.1f, 0.2f, 0.3f, 0.4f};
     return box;
 }
@@ -32,7 +33,7 @@ std::string Refusal(const std::string& path, const import::ReadOptions& options 
     std::string error;
     if (import::ReadModel(path.c_str(), mesh, &error, nullptr, options)) {
         for (const Face& f : mesh.faces) {
-            EXPECT_LT(std::max({f.vertex0, f.vertex1, f.vertex2}), mesh.vertexCount);
+            EXPECT_LT(std::max({f.vertex0, f.vertex1, f.vertex2}), mesh.vertices.size());
         }
         return "";
     }
@@ -96,7 +97,7 @@ TEST(BadModelTest, CutFilesThatAssimpMishandles) {
     const std::string path = modeltest::Write("half.obj", obj.substr(0, cut));
     Mesh mesh;
     ASSERT_TRUE(import::ReadModel(path.c_str(), mesh, nullptr));
-    EXPECT_EQ(mesh.faceCount, 6u);
+    EXPECT_EQ(mesh.faces.size(), 6u);
 }
 
 TEST(BadModelTest, ReadersThatFailAreStoppedAndNamed) {

@@ -65,7 +65,7 @@ TEST(ModelReadTest, EveryFormatGivesTheTetrahedronYUpAndWoundOutwards) {
         EXPECT_EQ(report.meshes, 1u);
         EXPECT_FALSE(report.ownColour);
         EXPECT_TRUE(meshtest::SameBytes(&mesh.colour, &import::kDefaultColour, sizeof(Colour)));
-        for (std::uint32_t f = 0; c.flatNormals && f < mesh.faceCount; ++f) {
+        for (std::uint32_t f = 0; c.flatNormals && f < mesh.faces.size(); ++f) {
             for (std::uint32_t v :
                  {mesh.faces[f].vertex0, mesh.faces[f].vertex1, mesh.faces[f].vertex2}) {
                 EXPECT_TRUE(Near(mesh.vertices[v].normal, mesh.faceNormals[f])) << "face " << f;
@@ -103,11 +103,11 @@ TEST(ModelReadTest, NodeTransformsPlaceEveryInstanceOfAMesh) {
                         {-1, 0, 0}, {10, 0, 0}, {11, 0, 0}, {10, 0, 1}};
     placed.polygons = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};  // the mirrored one rewound
     EXPECT_EQ(modeltest::Triangles(mesh), modeltest::Triangles(modeltest::MeshOf(placed)));
-    ASSERT_EQ(mesh.faceCount, 3u);
+    ASSERT_EQ(mesh.faces.size(), 3u);
     EXPECT_TRUE(Near(mesh.faceNormals[0], Vec3(0, 0, 1)));
     EXPECT_TRUE(Near(mesh.faceNormals[1], Vec3(0, 0, 1)));  // a mirror keeps the outside out
     EXPECT_TRUE(Near(mesh.faceNormals[2], Vec3(0, -1, 0)));
-    for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {  // the file's normals turned alike
+    for (std::uint32_t f = 0; f < mesh.faces.size(); ++f) {  // the file's normals turned alike
         for (std::uint32_t v :
              {mesh.faces[f].vertex0, mesh.faces[f].vertex1, mesh.faces[f].vertex2}) {
             EXPECT_TRUE(Near(mesh.vertices[v].normal, mesh.faceNormals[f])) << "face " << f;
@@ -167,10 +167,10 @@ TEST(ModelReadTest, PolygonsAreCutIntoTrianglesThatCoverThem) {
         "f 1 2 3 4 5 6 7 8\nf 9 10 11 12 13\nf 14 15 16 17\np 1\nl 1 2\n";
     import::ModelReport report;
     const Mesh mesh = modeltest::Read(modeltest::Write("polygons.obj", obj), report);
-    EXPECT_EQ(mesh.faceCount, 6u + 3u + 2u);
+    EXPECT_EQ(mesh.faces.size(), 6u + 3u + 2u);
     EXPECT_EQ(report.skippedFaces, 2u);
     double area = 0;
-    for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
+    for (std::uint32_t f = 0; f < mesh.faces.size(); ++f) {
         const double twice = AreaTwiceXY(mesh, mesh.faces[f]);
         EXPECT_GT(twice, 0.0) << "face " << f << " folds over";
         EXPECT_TRUE(Near(mesh.faceNormals[f], Vec3(0, 0, 1))) << "face " << f;

@@ -81,9 +81,9 @@ TEST(WeldedModelTest, CountsOfDrawnMeshAndWeldedEdges) {
         import::ModelReport report;
         const Mesh mesh =
             modeltest::Read(modeltest::Write(std::string("welded.") + c.extension, text), report);
-        EXPECT_EQ(mesh.vertexCount, c.vertices);
-        EXPECT_EQ(mesh.faceCount, c.faces);
-        EXPECT_EQ(mesh.edgeCount, c.edges);
+        EXPECT_EQ(mesh.vertices.size(), c.vertices);
+        EXPECT_EQ(mesh.faces.size(), c.faces);
+        EXPECT_EQ(mesh.edges.size(), c.edges);
         EXPECT_EQ(report.topology.weldedVertices, c.positions);
         EXPECT_EQ(report.topology.faces, c.faces);
         EXPECT_EQ(report.topology.borderEdges, c.border);
@@ -92,8 +92,8 @@ TEST(WeldedModelTest, CountsOfDrawnMeshAndWeldedEdges) {
         EXPECT_EQ(report.topology.ClosedAndConsistent(), c.closedAndConsistent);
         EXPECT_EQ(report.skippedFaces, 0u);
         for (const Edge& e : mesh.edges) {
-            ASSERT_LT(e.face0, mesh.faceCount);
-            ASSERT_LT(e.face1, mesh.faceCount);
+            ASSERT_LT(e.face0, mesh.faces.size());
+            ASSERT_LT(e.face1, mesh.faces.size());
         }
     }
 }

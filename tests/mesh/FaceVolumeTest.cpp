@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
+#include "mesh/Welding.h"
 #include "scene/Light.h"
 
 namespace {
@@ -54,13 +56,13 @@ Mesh Sheet(std::uint32_t n, bool split) {
         }
     }
     mesh.faceNormals.assign(mesh.faces.size(), Vec3(0.0f, 1.0f, 0.0f));
-    mesh.BuildWeldedTopology();
+    BuildWeldedTopology(mesh);
     return mesh;
 }
 
 Mesh Box() {
     Mesh box;
-    box.CreateBox(Vec3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f, 1.0f);
+    CreateBox(box, Vec3(0.0f, 0.0f, 0.0f), 1.0f, 1.0f, 1.0f);
     return box;
 }
 
@@ -83,7 +85,7 @@ const Case kCases[] = {
      [] {
          Mesh sheet = Sheet(5, false);
          std::swap(sheet.faces[12].vertex1, sheet.faces[12].vertex2);
-         sheet.BuildWeldedTopology();
+         BuildWeldedTopology(sheet);
          return sheet;
      },
      Vec3(0.3f, 1.0f, 0.2f), 20, 50},

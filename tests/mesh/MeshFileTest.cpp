@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Texture.h"
 #include "tests/mesh/MeshTestUtil.h"
@@ -88,10 +89,10 @@ TEST(MeshFileTest, TriangleLoadsFieldByFieldAndSavesBackByteForByte) {
     EXPECT_EQ(v.texCoord[0], 0.5f);
     EXPECT_EQ(v.texCoord[1], 0.25f);
     EXPECT_EQ(mesh.vertices[2].position.z, 9.0f);
-    EXPECT_EQ(mesh.faceCount, 1u);
+    EXPECT_EQ(mesh.faces.size(), 1u);
     EXPECT_EQ(mesh.faces[0].vertex2, 2u);
     EXPECT_EQ(mesh.faceNormals[0].z, 1.0f);
-    EXPECT_EQ(mesh.edgeCount, 0u);  // each of its edges has one face only
+    EXPECT_EQ(mesh.edges.size(), 0u);  // each of its edges has one face only
 
     const std::string out = TempPath("triangle-out.sos");
     ASSERT_TRUE(mesh.Save(out.c_str()));
@@ -101,7 +102,7 @@ TEST(MeshFileTest, TriangleLoadsFieldByFieldAndSavesBackByteForByte) {
 TEST(MeshFileTest, HeaderEdgeCountAndTrailingBytesAreIgnored) {
     Mesh reference;
     ASSERT_TRUE(reference.Load(Write("reference.sos", TwoTriangleFile()).c_str()));
-    EXPECT_EQ(reference.edgeCount, 1u);
+    EXPECT_EQ(reference.edges.size(), 1u);
 
     struct Variant {
         const char* name;
@@ -125,7 +126,6 @@ TEST(MeshFileTest, EmptyMeshIsTwelveBytes) {
     mesh.BuildTopology();
     ASSERT_TRUE(mesh.Load(Write("empty.sos", empty).c_str()));
     EXPECT_TRUE(mesh.vertices.empty() && mesh.faces.empty() && mesh.edges.empty());
-    EXPECT_EQ(mesh.faceCount, 0u);
     const std::string out = TempPath("empty-out.sos");
     ASSERT_TRUE(mesh.Save(out.c_str()));
     EXPECT_EQ(Read(out), empty);
@@ -134,10 +134,12 @@ TEST(MeshFileTest, EmptyMeshIsTwelveBytes) {
 TEST(MeshFileTest, LoadingIntoALargerMeshShrinksItAndKeepsItsMaterialAndPlacement) {
     Texture texture{};
     Mesh mesh;
-    mesh.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(mesh, Vec3(0, 0, 0), 1, 1, 1);
     mesh.texture = &texture;
     mesh.colour = {0.2f, 0.4f, 0.6f, 1};
     mesh.matrix[12] = 3;
+    mesh.unlitFaces.resize(12);  // as a search of the box's every face and edge would leave them
+    mesh.silhouette.resize(18);
     ASSERT_TRUE(mesh.Load(Write("two.sos", TwoTriangleFile()).c_str()));
     EXPECT_EQ(mesh.vertices.size(), 4u);
     EXPECT_EQ(mesh.faces.size(), 2u);
@@ -145,7 +147,6 @@ TEST(MeshFileTest, LoadingIntoALargerMeshShrinksItAndKeepsItsMaterialAndPlacemen
     EXPECT_EQ(mesh.edges.size(), 1u);
     EXPECT_EQ(mesh.unlitFaces.size(), 2u);
     EXPECT_EQ(mesh.silhouette.size(), 1u);
-    EXPECT_EQ(mesh.vertexCount, 4u);
     EXPECT_EQ(mesh.texture, &texture);
     EXPECT_EQ(mesh.colour.green, 0.4f);
     EXPECT_EQ(mesh.matrix[12], 3.0f);
@@ -153,7 +154,7 @@ TEST(MeshFileTest, LoadingIntoALargerMeshShrinksItAndKeepsItsMaterialAndPlacemen
 
 TEST(MeshFileTest, SavedBoxLoadsBackIdentically) {
     Mesh box;
-    box.CreateBox(Vec3(0.25f, -1, 2), 1, 2, 3);
+    CreateBox(box, Vec3(0.25f, -1, 2), 1, 2, 3);
     const std::string path = TempPath("box.sos");
     ASSERT_TRUE(box.Save(path.c_str()));
     EXPECT_EQ(std::filesystem::file_size(path), 12u + 32 * 8 + 24 * 12);
@@ -213,7 +214,7 @@ TEST(MeshFileTest, BadFilesLeaveTheMeshExactlyAsItWas) {
     }
 
     Mesh before;
-    before.CreateBox(Vec3(1, 2, 3), 1, 1, 1);
+    CreateBox(before, Vec3(1, 2, 3), 1, 1, 1);
     before.colour = {0.5f, 0.5f, 0.5f, 1};
     for (const Bad& bad : cases) {
         Mesh mesh = before;
@@ -232,7 +233,7 @@ TEST(MeshFileTest, BadFilesLeaveTheMeshExactlyAsItWas) {
     meshtest::ExpectSameMesh(mesh, before);
 }
 
-TEST(MeshFileTest, StreamThatCannotSeekIsReadAsFarAsItGoes) {
+TEST(MeshFileTest, PipeIsReadAsFarAsItGoes) {
     // A pipe has no size to check against: the records must still be read without trusting the
     // header's counts for an allocation.
     const Bytes good = TwoTriangleFile();
@@ -243,48 +244,62 @@ TEST(MeshFileTest, StreamThatCannotSeekIsReadAsFarAsItGoes) {
         ASSERT_TRUE(testsupport::MakePipe(fds));
         ASSERT_EQ(write(fds[1], bytes->data(), bytes->size()), ssize_t(bytes->size()));
         close(fds[1]);
-        std::FILE* stream = fdopen(fds[0], "rb");
+        const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
         Mesh mesh;
         std::string error;
-        const bool ok = mesh.Load(stream, "pipe", &error);
-        std::fclose(stream);
+        const bool ok = mesh.Load(path.c_str(), &error);
+        close(fds[0]);
         if (bytes == &good) {
             EXPECT_TRUE(ok) << error;
-            EXPECT_EQ(mesh.edgeCount, 1u);
+            EXPECT_EQ(mesh.edges.size(), 1u);
         } else {
             EXPECT_FALSE(ok);
-            EXPECT_NE(error.find("pipe: ends early"), std::string::npos) << error;
+            EXPECT_NE(error.find(path + ": ends early"), std::string::npos) << error;
             EXPECT_TRUE(mesh.vertices.empty());
         }
     }
 }
 
-TEST(MeshFileTest, SaveRefusesCountsBeyondItsArrays) {
+TEST(MeshFileTest, SaveWritesTheArraysAsTheyAre) {
+    // Edited since the last BuildTopology: a vertex and an edge more, and a face normal beyond
+    // the faces, which has no face to belong to.
+    Mesh mesh;
+    ASSERT_TRUE(mesh.Load(Write("edited.sos", TriangleFile()).c_str()));
+    Vertex extra;
+    extra.position.Set(10, 11, 12);
+    mesh.vertices.push_back(extra);
+    mesh.edges.push_back(Edge{0, 1, 0, 0});
+    mesh.faceNormals.emplace_back(5, 5, 5);
+
+    Bytes expected = TriangleFile(1);
+    expected[0] = 4;  // V
+    const Bytes faceRecords(expected.begin() + 12 + 96, expected.end());
+    expected.resize(12 + 96);
+    FileBytes fourth;
+    fourth.Floats({10, 11, 12, 0, 1, 0, 0, 0});
+    expected.insert(expected.end(), fourth.bytes.begin(), fourth.bytes.end());
+    expected.insert(expected.end(), faceRecords.begin(), faceRecords.end());
+
+    const std::string out = TempPath("edited-out.sos");
+    ASSERT_TRUE(mesh.Save(out.c_str()));
+    EXPECT_EQ(Read(out), expected);
+}
+
+TEST(MeshFileTest, SaveRefusesFacesWithoutNormals) {
     const std::string path = Write("keep.sos", TriangleFile());
     Mesh mesh;
     ASSERT_TRUE(mesh.Load(path.c_str()));
-    struct Break {
-        const char* name;
-        void (*apply)(Mesh&);
-    };
-    const Break breaks[] = {
-        {"vertices", [](Mesh& m) { m.vertexCount = 4; }},
-        {"faces", [](Mesh& m) { m.faces.clear(); }},
-        {"face normals", [](Mesh& m) { m.faceNormals.clear(); }},
-    };
-    for (const Break& b : breaks) {
-        Mesh broken = mesh;
-        b.apply(broken);
-        std::string error;
-        EXPECT_FALSE(broken.Save(path.c_str(), &error)) << b.name;
-        EXPECT_NE(error.find("not written"), std::string::npos) << error;
-        EXPECT_EQ(Read(path), TriangleFile()) << "the existing file was touched: " << b.name;
-    }
+    mesh.faceNormals.clear();
+    std::string error;
+    EXPECT_FALSE(mesh.Save(path.c_str(), &error));
+    EXPECT_NE(error.find("not written: fewer face normals (0) than faces (1)"), std::string::npos)
+        << error;
+    EXPECT_EQ(Read(path), TriangleFile()) << "the existing file was touched";
 }
 
 TEST(MeshFileTest, SaveReportsOpenAndWriteErrors) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     std::string error;
     EXPECT_FALSE(box.Save(TempPath("no-such-dir/box.sos").c_str(), &error));
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Texture.h"
 #include "tests/mesh/MeshTestUtil.h"
@@ -24,8 +25,9 @@ void ExpectIdentity(const SceneObject& object) {
 
 TEST(MeshModelPlainTest, ResetDropsGeometryAndTextureOnly) {
     Texture texture{};
-    Mesh mesh = meshtest::FromFaces(3, {{0, 1, 2}});
+    Mesh mesh = meshtest::FromFaces(4, {{0, 1, 2}, {2, 1, 3}});
     mesh.BuildTopology();
+    mesh.unlitFaces = {1};
     mesh.texture = &texture;
     mesh.colour = {0.1f, 0.2f, 0.3f, 0.4f};
     mesh.matrix[12] = 5;
@@ -34,13 +36,14 @@ TEST(MeshModelPlainTest, ResetDropsGeometryAndTextureOnly) {
     EXPECT_EQ(mesh.texture, nullptr);
     EXPECT_EQ(mesh.colour.blue, 0.3f);
     EXPECT_EQ(mesh.matrix[12], 5.0f);
-    EXPECT_EQ(mesh.faceCount, 1u);  // counts wait for the next BuildTopology
-    EXPECT_EQ(mesh.unlitFaces.size(), 1u);
+    // What was found from the geometry waits for the next BuildTopology.
+    EXPECT_EQ(mesh.edges.size(), 1u);
+    EXPECT_EQ(mesh.unlitFaces, (std::vector<std::uint32_t>{1}));
 }
 
 TEST_F(MeshModelTest, BakingIdentityChangesNothing) {
     Mesh mesh;
-    mesh.CreateBox(Vec3(1, 2, 3), 1, 2, 3);
+    CreateBox(mesh, Vec3(1, 2, 3), 1, 2, 3);
     const Mesh before = mesh;
     mesh.BakeTransform();
     meshtest::ExpectSameMesh(mesh, before);
@@ -48,7 +51,7 @@ TEST_F(MeshModelTest, BakingIdentityChangesNothing) {
 
 TEST_F(MeshModelTest, BakingScaleAndTranslationMovesVerticesNotFaceNormals) {
     Mesh mesh;
-    mesh.CreateBox(Vec3(0, 0, 0), 2, 2, 2);
+    CreateBox(mesh, Vec3(0, 0, 0), 2, 2, 2);
     mesh.faceNormals[0] = Vec3(0, 0, -3);  // lengths are free; keep one that is not 1
     const Mesh before = mesh;
     mesh.Scale(0.04f);
@@ -65,12 +68,12 @@ TEST_F(MeshModelTest, BakingScaleAndTranslationMovesVerticesNotFaceNormals) {
 
 TEST_F(MeshModelTest, BakingRotationTurnsFaceNormalsWithTheirCorners) {
     Mesh mesh;
-    mesh.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(mesh, Vec3(0, 0, 0), 1, 1, 1);
     for (Vec3& n : mesh.faceNormals) n = Vec3(n.x * 2, n.y * 2, n.z * 2);
     mesh.RotateGlobal(30, 1, 2, 3);
     mesh.Scale(3);
     mesh.BakeTransform();
-    for (std::uint32_t j = 0; j < mesh.faceCount; ++j) {
+    for (std::uint32_t j = 0; j < mesh.faces.size(); ++j) {
         const Face& f = mesh.faces[j];
         const Vec3 geometric =
             Cross(Sub(mesh.vertices[f.vertex1].position, mesh.vertices[f.vertex0].position),

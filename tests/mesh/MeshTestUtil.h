@@ -49,9 +49,6 @@ inline void ExpectSameMesh(const Mesh& a, const Mesh& b) {
     EXPECT_TRUE(SameArray(a.edges, b.edges)) << "edges";
     EXPECT_TRUE(SameArray(a.unlitFaces, b.unlitFaces)) << "unlit faces";
     EXPECT_TRUE(SameArray(a.silhouette, b.silhouette)) << "silhouette";
-    EXPECT_EQ(a.vertexCount, b.vertexCount);
-    EXPECT_EQ(a.faceCount, b.faceCount);
-    EXPECT_EQ(a.edgeCount, b.edgeCount);
     EXPECT_EQ(a.texture, b.texture);
     EXPECT_TRUE(SameBytes(&a.colour, &b.colour, sizeof a.colour)) << "colour";
     EXPECT_TRUE(SameBytes(a.matrix.Data(), b.matrix.Data(), 64)) << "matrix";

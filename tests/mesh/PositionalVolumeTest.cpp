@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "import/Model.h"
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
+#include "mesh/Welding.h"
 #include "scene/Light.h"
 #include "tests/mesh/Torus.h"
 #include "tests/support/GLTest.h"
@@ -106,7 +108,7 @@ Vec3 Placed(const Matrix4& m, const Vec3& p) {
 
 // The cube of side 2 about the origin, turned, tilted and stretched away from it.
 void TurnedBox(Mesh& mesh) {
-    mesh.CreateBox(Vec3(0, 0, 0), 2, 2, 2);
+    CreateBox(mesh, Vec3(0, 0, 0), 2, 2, 2);
     mesh.matrix = Placement(Vec3(0.5f, 3, -0.5f), 35, 20, Vec3(1.4f, 1, 0.8f));
 }
 
@@ -280,7 +282,7 @@ protected:
     void SetUp() override {
         const Case& c = GetParam();
         ASSERT_NO_FATAL_FAILURE(c.make(mesh_));
-        ASSERT_EQ(!mesh_.BuildWeldedTopology().ClosedAndConsistent(), c.open);
+        ASSERT_EQ(!BuildWeldedTopology(mesh_).ClosedAndConsistent(), c.open);
         lightAt_ = Placed(mesh_.matrix, c.light);
         Light light;
         light.SetPosition(lightAt_.x, lightAt_.y, lightAt_.z, true);

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "scene/Light.h"
 #include "tests/mesh/Feedback.h"
@@ -37,10 +38,10 @@ using DirectedEdge = std::pair<std::uint32_t, std::uint32_t>;
 
 std::set<DirectedEdge> SilhouetteOf(const Mesh& mesh) {
     std::set<DirectedEdge> result;
-    for (std::uint32_t i = 0; i < mesh.silhouetteCount; ++i) {
+    for (std::uint32_t i = 0; i < mesh.silhouette.size(); ++i) {
         result.insert({mesh.silhouette[i].vertex0, mesh.silhouette[i].vertex1});
     }
-    EXPECT_EQ(result.size(), mesh.silhouetteCount) << "an edge listed twice";
+    EXPECT_EQ(result.size(), mesh.silhouette.size()) << "an edge listed twice";
     return result;
 }
 
@@ -64,7 +65,7 @@ struct BoxCase {
 // casts its shadow).
 TEST_F(SilhouetteTest, BoxSilhouetteByDirection) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     std::vector<BoxCase> cases;
     for (int s = 0; s < 8; ++s) {
         cases.push_back({Vec3(s & 1 ? 1 : -1, s & 2 ? 2 : -2, s & 4 ? 0.5f : -0.5f), 6});
@@ -79,7 +80,7 @@ TEST_F(SilhouetteTest, BoxSilhouetteByDirection) {
                      << "travel " << c.travel.x << " " << c.travel.y << " " << c.travel.z);
         Light light = TravellingAlong(c.travel.x, c.travel.y, c.travel.z);
         box.FindSilhouette(light);
-        ASSERT_EQ(box.silhouetteCount, c.edges);
+        ASSERT_EQ(box.silhouette.size(), c.edges);
         const std::set<DirectedEdge> forward = SilhouetteOf(box);
 
         // Each edge runs as in a face not turned to the light and against a face turned to it,
@@ -152,7 +153,7 @@ void ExpectWalls(const std::vector<shadowtests::FeedbackPolygon>& triangles,
 
 TEST_F(SilhouetteTest, FarCornersLieLengthAlongTheLightsTravel) {
     Mesh box;
-    box.CreateBox(Vec3(1, 2, -3), 2, 1, 3);
+    CreateBox(box, Vec3(1, 2, -3), 2, 1, 3);
     Light light;
     light.SetPosition(12, 15, 10, false);
     light.Apply();
@@ -162,9 +163,9 @@ TEST_F(SilhouetteTest, FarCornersLieLengthAlongTheLightsTravel) {
 
     glLoadIdentity();
     box.FindSilhouette(light);
-    ASSERT_EQ(box.silhouetteCount, 6u);
+    ASSERT_EQ(box.silhouette.size(), 6u);
     std::vector<Side> edges;
-    for (std::uint32_t i = 0; i < box.silhouetteCount; ++i) {
+    for (std::uint32_t i = 0; i < box.silhouette.size(); ++i) {
         edges.push_back({position(box.silhouette[i].vertex0), position(box.silhouette[i].vertex1)});
     }
     const auto quads = CapturePolygons(GL_3D, [&] { box.DrawShadowVolume(15); });
@@ -173,13 +174,12 @@ TEST_F(SilhouetteTest, FarCornersLieLengthAlongTheLightsTravel) {
     glLoadIdentity();
     box.FindUnlitFaces(light);
     std::vector<Side> sides;
-    for (std::uint32_t i = 0; i < box.unlitFaceCount; ++i) {
-        Triangle t;
-        box.GetTriangle(box.unlitFaces[i], t);
-        sides.insert(sides.end(),
-                     {{t.vertex0, t.vertex1}, {t.vertex1, t.vertex2}, {t.vertex2, t.vertex0}});
+    for (const std::uint32_t face : box.unlitFaces) {
+        const Face& f = box.faces[face];
+        const Vec3 a = position(f.vertex0), b = position(f.vertex1), c = position(f.vertex2);
+        sides.insert(sides.end(), {{a, b}, {b, c}, {c, a}});
     }
-    EXPECT_EQ(box.unlitFaceCount, 6u);  // the -x, -y and -z sides
+    EXPECT_EQ(box.unlitFaces.size(), 6u);  // the -x, -y and -z sides
     const auto walls = CapturePolygons(GL_3D, [&] { box.DrawUnlitFaceVolumes(15); });
     ExpectWalls(walls, sides, e);
 
@@ -213,7 +213,7 @@ TEST_F(SilhouetteTest, TorusSilhouetteFollowsThePerEdgeRule) {
             if (d0 > 0 && d1 < 0) expected.push_back({e.vertex0, e.vertex1});
             if (d0 < 0 && d1 > 0) expected.push_back({e.vertex1, e.vertex0});
         }
-        ASSERT_EQ(torus.silhouetteCount, expected.size());
+        ASSERT_EQ(torus.silhouette.size(), expected.size());
         ASSERT_GT(expected.size(), 0u);
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(torus.silhouette[i].vertex0, expected[i].first) << i;
@@ -248,11 +248,11 @@ TEST_F(SilhouetteTest, TriangleHasNoSilhouetteButUnlitFaceWalls) {
         SCOPED_TRACE(c.name);
         Light light = TravellingAlong(c.travel.x, c.travel.y, c.travel.z);
         triangle.FindSilhouette(light);
-        EXPECT_EQ(triangle.silhouetteCount, 0u);
+        EXPECT_EQ(triangle.silhouette.size(), 0u);
         EXPECT_TRUE(CapturePolygons(GL_3D, [&] { triangle.DrawShadowVolume(15); }).empty());
 
         triangle.FindUnlitFaces(light);
-        EXPECT_EQ(triangle.unlitFaceCount, c.walls / 3);
+        EXPECT_EQ(triangle.unlitFaces.size(), c.walls / 3);
         const auto walls = CapturePolygons(GL_3D, [&] { triangle.DrawUnlitFaceVolumes(15); });
         EXPECT_EQ(walls.size(), 2 * c.walls);  // each quad fed back as two triangles
     }
@@ -262,7 +262,7 @@ TEST_F(SilhouetteTest, TriangleHasNoSilhouetteButUnlitFaceWalls) {
 // edge-on, so every face is unlit and no edge is a silhouette edge.
 TEST_F(SilhouetteTest, AllFacesEdgeOn) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     Mesh tube;
     tube.vertices = box.vertices;
     for (std::size_t f = 0; f < box.faces.size(); ++f) {
@@ -276,9 +276,9 @@ TEST_F(SilhouetteTest, AllFacesEdgeOn) {
 
     Light light = TravellingAlong(0, -1, 0);
     tube.FindSilhouette(light);
-    EXPECT_EQ(tube.silhouetteCount, 0u);
+    EXPECT_EQ(tube.silhouette.size(), 0u);
     tube.FindUnlitFaces(light);
-    ASSERT_EQ(tube.unlitFaceCount, 8u);
+    ASSERT_EQ(tube.unlitFaces.size(), 8u);
     for (std::uint32_t f = 0; f < 8; ++f) EXPECT_EQ(tube.unlitFaces[f], f);
 }
 
@@ -290,7 +290,7 @@ TEST_F(SilhouetteTest, LightVectorInTheCastersFrame) {
     const Vec3 travel(-0.3f, -0.8f, 0.52f);
 
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     box.FindSilhouette(light);
     EXPECT_EQ(box.lightVector.x, travel.x);
     EXPECT_EQ(box.lightVector.y, travel.y);
@@ -329,36 +329,23 @@ TEST_F(SilhouetteTest, LightVectorInTheCastersFrame) {
     }
 }
 
-// ParseASEMesh replaces the faces of a mesh without rebuilding its edges. The search must not
-// read classes for faces that are gone, even where an earlier, larger search left some behind.
+// A producer may replace the faces of a mesh without rebuilding its edges (the scene import's
+// block reader does). The search must not read classes for faces that are gone, even where an
+// earlier, larger search left some behind.
 TEST_F(SilhouetteTest, EdgesOlderThanTheFacesNeverReachPastThem) {
     Mesh mesh;
-    mesh.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(mesh, Vec3(0, 0, 0), 1, 1, 1);
     Light light = TravellingAlong(-1, -2, -3);
     light.Apply();
     mesh.FindSilhouette(light);
-    ASSERT_EQ(mesh.silhouetteCount, 6u);
-    ASSERT_TRUE(mesh.ParseASEMesh(
-        "*MESH_NUMVERTEX 3 *MESH_VERTEX_LIST { *MESH_VERTEX\t0\t0\t0\t0 "
-        "*MESH_VERTEX\t1\t1\t0\t0 *MESH_VERTEX\t2\t0\t1\t0 } *MESH_NUMFACES 1 "
-        "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 }"));
-    ASSERT_EQ(mesh.faces.size(), 1u);
+    ASSERT_EQ(mesh.silhouette.size(), 6u);
+    mesh.vertices.resize(3);
+    mesh.faces = {Face{0, 1, 2}};
+    mesh.faceNormals = {Vec3(0, 0, 1)};
     ASSERT_EQ(mesh.edges.size(), 18u);  // still the box's
     mesh.FindSilhouette(light);
-    EXPECT_EQ(mesh.silhouetteCount, 0u);  // every old edge has a face that is gone
+    EXPECT_EQ(mesh.silhouette.size(), 0u);  // every old edge has a face that is gone
     EXPECT_TRUE(CapturePolygons(GL_3D, [&] { mesh.DrawShadowVolume(15); }).empty());
-}
-
-TEST_F(SilhouetteTest, GetTriangleCopiesCornersAndNormal) {
-    Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
-    Triangle t;
-    box.GetTriangle(8, t);  // corners 4, 0, 3 of the +y side
-    EXPECT_EQ(t.vertex0.x, 0.5f);
-    EXPECT_EQ(t.vertex0.z, 0.5f);
-    EXPECT_EQ(t.vertex1.z, -0.5f);
-    EXPECT_EQ(t.vertex2.x, -0.5f);
-    EXPECT_EQ(t.normal.y, 1.0f);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
 #include "mesh/VolumeDrawing.h"
+#include "mesh/Welding.h"
 #include "scene/Light.h"
 #include "tests/mesh/Torus.h"
 #include "tests/support/GLTest.h"
@@ -106,7 +108,7 @@ void DrawClosedToPlane(Mesh& caster, const ClosedVolume& v, const float plane[4]
 TEST_P(StencilCountTest, VolumeCountMatchesRayCast) {
     const Placement& p = GetParam();
     Mesh box;
-    box.CreateBox(p.centre, 2, 2, 2);
+    CreateBox(box, p.centre, 2, 2, 2);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     p.matrix();
@@ -178,8 +180,8 @@ void PrintTo(const Caster& c, std::ostream* os) { *os << c.name; }
 
 void TwoBoxes(Mesh& mesh) {
     Mesh a, b;
-    a.CreateBox(Vec3(-2.5f, 5, 0), 2, 2, 2);
-    b.CreateBox(Vec3(2, 4, 1), 2, 1, 3);
+    CreateBox(a, Vec3(-2.5f, 5, 0), 2, 2, 2);
+    CreateBox(b, Vec3(2, 4, 1), 2, 1, 3);
     mesh = a;
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     mesh.vertices.insert(mesh.vertices.end(), b.vertices.begin(), b.vertices.end());
@@ -346,7 +348,7 @@ struct EdgeOnCase {
 };
 void PrintTo(const EdgeOnCase& c, std::ostream* os) { *os << c.name; }
 
-void RaisedBox(Mesh& mesh, const Vec3&) { mesh.CreateBox(Vec3(0, 3.5f, 0), 2, 2, 2); }
+void RaisedBox(Mesh& mesh, const Vec3&) { CreateBox(mesh, Vec3(0, 3.5f, 0), 2, 2, 2); }
 
 // Splits the box's first outline edge a -> b at its middle m in the face that runs it (a, b,
 // c becomes (a, m, c) and (m, b, c)) and closes the split with the sliver (a, b, m).
@@ -355,7 +357,7 @@ void BoxWithSliver(Mesh& mesh, const Vec3& travel) {
     Light light;
     light.SetPosition(-travel.x, -travel.y, -travel.z, false);
     mesh.FindSilhouette(light);
-    ASSERT_GT(mesh.silhouetteCount, 0u);
+    ASSERT_GT(mesh.silhouette.size(), 0u);
     const std::uint32_t a = mesh.silhouette[0].vertex0, b = mesh.silhouette[0].vertex1;
     const Vec3& pa = mesh.vertices[a].position;
     const Vec3& pb = mesh.vertices[b].position;
@@ -401,13 +403,13 @@ TEST_P(EdgeOnFaceTest, OutlineStaysClosedInBothMethods) {
     const EdgeOnCase& c = GetParam();
     Mesh caster;
     c.make(caster, c.travel);
-    EXPECT_TRUE(caster.BuildWeldedTopology().ClosedAndConsistent());
+    EXPECT_TRUE(BuildWeldedTopology(caster).ClosedAndConsistent());
     Light light;
     light.SetPosition(-c.travel.x, -c.travel.y, -c.travel.z, false);
     light.Apply();
     caster.FindSilhouette(light);
     const ClosedVolume closed = FindClosedVolume(caster, light);
-    EXPECT_EQ(caster.silhouetteCount, closed.grouped.size());
+    EXPECT_EQ(caster.silhouette.size(), closed.grouped.size());
 
     const testsupport::Occluder occluder = testsupport::MakeOccluder(caster);
     const float floor[4] = {0, 1, 0, 0.5f};  // y = -0.5, below the receiver

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "tests/mesh/MeshTestUtil.h"
 #include "tests/support/EdgeOracle.h"
@@ -52,8 +53,8 @@ TEST(TopologyTest, PicturedCases) {
 
 TEST(TopologyTest, ClosedBoxOnSharedCornersPairsEveryEdgeBetweenTwoFaces) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
-    ASSERT_EQ(box.edgeCount, 18u);  // 12 box edges and 6 side diagonals
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
+    ASSERT_EQ(box.edges.size(), 18u);  // 12 box edges and 6 side diagonals
     for (const Edge& e : box.edges) {
         EXPECT_LT(e.face0, e.face1);
         // Consistent winding: the edge runs the other way round in face1.
@@ -70,7 +71,7 @@ TEST(TopologyTest, BoxWithUnsharedSidesKeepsOnlyTheDiagonals) {
     // Four vertices per side: corners meet by position but not by index, so the box edges are
     // borders.
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 1, 1, 1);
+    CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);
     Mesh split;
     for (std::uint32_t side = 0; side < 6; ++side) {
         const Face a = box.faces[2 * side];
@@ -129,29 +130,34 @@ TEST(TopologyTest, MatchesThePairwiseScanAroundACrowdedVertex) {
     EXPECT_EQ(mesh.edges, testsupport::OracleEdges(faces));
 }
 
-TEST(TopologyTest, DerivedArraysFollowTheFaceCount) {
+// The last search's results stay until the next search, but never name more faces or edges
+// than the rebuilt arrays hold.
+TEST(TopologyTest, RebuildCutsTheLastSearchToTheNewArrays) {
     Mesh mesh = FromFaces(4, {{0, 1, 2}, {2, 1, 3}});
     mesh.BuildTopology();
-    mesh.unlitFaces = {7, 9};
-    mesh.silhouette[0] = {5, 6, 7, 8};
+    mesh.unlitFaces = {0, 1};
+    mesh.silhouette = {Edge{5, 6, 7, 8}};
     const std::vector<Edge> first = mesh.edges;
     EXPECT_EQ(mesh.BuildTopology(), 1u);  // rebuilt unchanged: same edges, same order
     EXPECT_EQ(mesh.edges, first);
-    EXPECT_EQ(mesh.unlitFaces, (std::vector<std::uint32_t>{7, 9}));  // kept, not cleared
+    EXPECT_EQ(mesh.unlitFaces, (std::vector<std::uint32_t>{0, 1}));
+    EXPECT_EQ(mesh.silhouette, (std::vector<Edge>{{5, 6, 7, 8}}));
 
-    mesh.faces.push_back({3, 1, 0});
+    mesh.faces.push_back({3, 1, 0});  // more faces and edges add nothing to the results
     mesh.faceNormals.emplace_back();
-    mesh.BuildTopology();
-    EXPECT_EQ(mesh.unlitFaces, (std::vector<std::uint32_t>{7, 9, 0}));
-    EXPECT_EQ(mesh.silhouette.size(), mesh.edges.size());
-    EXPECT_EQ(mesh.silhouette[0], (Edge{5, 6, 7, 8}));
-    EXPECT_EQ(mesh.silhouette.back(), (Edge{}));
+    EXPECT_EQ(mesh.BuildTopology(), 3u);
+    EXPECT_EQ(mesh.unlitFaces, (std::vector<std::uint32_t>{0, 1}));
+    EXPECT_EQ(mesh.silhouette, (std::vector<Edge>{{5, 6, 7, 8}}));
+
+    mesh.faces.resize(1);  // one face, no edge
+    mesh.faceNormals.resize(1);
+    EXPECT_EQ(mesh.BuildTopology(), 0u);
+    EXPECT_EQ(mesh.unlitFaces, (std::vector<std::uint32_t>{0}));
+    EXPECT_TRUE(mesh.silhouette.empty());
 
     mesh.Reset();
     mesh.vertices.resize(3);
     EXPECT_EQ(mesh.BuildTopology(), 0u);
-    EXPECT_EQ(mesh.vertexCount, 3u);
-    EXPECT_EQ(mesh.faceCount, 0u);
     EXPECT_TRUE(mesh.edges.empty() && mesh.unlitFaces.empty() && mesh.silhouette.empty());
 }
 

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "builders/Box.h"
 #include "import/Model.h"
 #include "mesh/Mesh.h"
 #include "mesh/ShadowVolume.h"
+#include "mesh/Welding.h"
 #include "scene/Light.h"
 #include "tests/mesh/Torus.h"
 #include "tests/support/GLTest.h"
@@ -104,14 +106,14 @@ Matrix4 Placement(const Vec3& move, float degrees, Vec3 axis, const Vec3& scale)
     return m;
 }
 
-void DemoBox(Mesh& mesh) { mesh.CreateBox(Vec3(-0.8f, 0.7f, 0.0f), 0.5f, 0.5f, 0.5f); }
+void DemoBox(Mesh& mesh) { CreateBox(mesh, Vec3(-0.8f, 0.7f, 0.0f), 0.5f, 0.5f, 0.5f); }
 
 void TurnedStretchedBox(Mesh& mesh) {
-    mesh.CreateBox(Vec3(0, 0, 0), 2, 2, 2);
+    CreateBox(mesh, Vec3(0, 0, 0), 2, 2, 2);
     mesh.matrix = Placement(Vec3(0.5f, 6, -0.5f), 35, Vec3(0.3f, 1, 0.2f), Vec3(1.4f, 1, 0.8f));
 }
 
-void RaisedBox(Mesh& mesh) { mesh.CreateBox(Vec3(0, 3.5f, 0), 2, 2, 2); }
+void RaisedBox(Mesh& mesh) { CreateBox(mesh, Vec3(0, 3.5f, 0), 2, 2, 2); }
 
 void RaisedTorus(Mesh& mesh) {
     shadowtests::MakeTorus(mesh, 24, 12);
@@ -232,7 +234,7 @@ protected:
     void SetUp() override {
         const CasterCase& c = GetParam();
         ASSERT_NO_FATAL_FAILURE(c.make(mesh_));
-        ASSERT_EQ(!mesh_.BuildWeldedTopology().ClosedAndConsistent(), c.open);
+        ASSERT_EQ(!BuildWeldedTopology(mesh_).ClosedAndConsistent(), c.open);
         towards_ = c.towardsLight;
         travel_ = Vec3(-towards_.x, -towards_.y, -towards_.z);
         Light light;

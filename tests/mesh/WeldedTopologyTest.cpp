@@ -7,7 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
+#include "mesh/Welding.h"
 #include "scene/Light.h"
 #include "tests/mesh/MeshTestUtil.h"
 #include "tests/support/EdgeOracle.h"
@@ -79,16 +81,16 @@ void ExpectCensus(const WeldedTopology& got, const WeldedTopology& expected) {
 
 TEST(WeldedTopologyTest, BoxSplitAtEveryCornerHasTheEdgesOfTheSharedBox) {
     Mesh shared;
-    shared.CreateBox(Vec3(0, 0, 0), 1, 2, 3);
+    CreateBox(shared, Vec3(0, 0, 0), 1, 2, 3);
     Mesh split = SplitEveryCorner(shared);
     const Mesh drawn = split;
     EXPECT_EQ(split.BuildTopology(), 0u);  // matched by index: nothing meets
 
-    const WeldedTopology census = split.BuildWeldedTopology();
+    const WeldedTopology census = BuildWeldedTopology(split);
     EXPECT_TRUE(census.ClosedAndConsistent());
     EXPECT_EQ(census.weldedVertices, 8u);
     EXPECT_EQ(census.faces, 12u);
-    ASSERT_EQ(split.edgeCount, 18u);
+    ASSERT_EQ(split.edges.size(), 18u);
     ASSERT_EQ(split.edges.size(), shared.edges.size());
     for (std::size_t k = 0; k < shared.edges.size(); ++k) {
         const Edge& a = shared.edges[k];
@@ -101,17 +103,15 @@ TEST(WeldedTopologyTest, BoxSplitAtEveryCornerHasTheEdgesOfTheSharedBox) {
     }
     EXPECT_TRUE(meshtest::SameArray(split.vertices, drawn.vertices));
     EXPECT_TRUE(meshtest::SameArray(split.faces, drawn.faces));
-    EXPECT_EQ(split.unlitFaces.size(), 12u);
-    EXPECT_EQ(split.silhouette.size(), 18u);
 
     // Lit along a diagonal, the silhouette is a closed loop of six edges: every corner on it
     // starts one edge and ends one.
     Light light;
     light.SetPosition(-1, -1, -1, false);
     split.FindSilhouette(light);
-    ASSERT_EQ(split.silhouetteCount, 6u);
+    ASSERT_EQ(split.silhouette.size(), 6u);
     std::map<Position, int> balance;
-    for (std::uint32_t i = 0; i < split.silhouetteCount; ++i) {
+    for (std::uint32_t i = 0; i < split.silhouette.size(); ++i) {
         ++balance[At(split, split.silhouette[i].vertex0)];
         --balance[At(split, split.silhouette[i].vertex1)];
     }
@@ -156,32 +156,41 @@ TEST(WeldedTopologyTest, MatchesThePairwiseScanOnFacesWeldedByAMap) {
         WeldedTopology census = CensusOf(welded, mesh);
         census.faces = static_cast<std::uint32_t>(welded.size());
 
-        const WeldedTopology got = mesh.BuildWeldedTopology();
+        const WeldedTopology got = BuildWeldedTopology(mesh);
         ASSERT_EQ(mesh.edges, expected) << "round " << round;
         EXPECT_EQ(got.weldedVertices, first.size());
         ExpectCensus(got, census);
-        EXPECT_EQ(mesh.edgeCount, expected.size());
-        EXPECT_EQ(mesh.faceCount, mesh.faces.size());
-        EXPECT_EQ(mesh.unlitFaces.size(), mesh.faces.size());
     }
 }
 
 TEST(WeldedTopologyTest, FacesFlattenedByTheWeldHoldNoEdges) {
     // 0 - 2      two triangles on the edge 1-2, and a third face that welding flattens:
-    // | / |      vertex 4 lies where vertex 3 does.
-    // 1 - 3
-    Mesh mesh = meshtest::FromFaces(5, {{0, 1, 2}, {2, 1, 3}, {3, 4, 2}});
-    mesh.vertices[4].position = mesh.vertices[3].position;
-    const WeldedTopology census = mesh.BuildWeldedTopology();
-    EXPECT_EQ(mesh.edges, (std::vector<Edge>{{1, 2, 0, 1}}));
-    EXPECT_EQ(census.faces, 2u);
-    EXPECT_EQ(census.weldedVertices, 4u);
-    EXPECT_EQ(census.borderEdges, 4u);
-    EXPECT_FALSE(census.ClosedAndConsistent());
+    // | / |      vertex 4 lies where vertex 3 does. Before the two or after them, the edge names
+    // 1 - 3      them by their places among all the faces, and the searches' bound on those
+    //            places holds.
+    struct Layout {
+        std::initializer_list<Face> faces;
+        Edge edge;
+    };
+    const Layout layouts[] = {
+        {{{0, 1, 2}, {2, 1, 3}, {3, 4, 2}}, {1, 2, 0, 1}},
+        {{{3, 4, 2}, {0, 1, 2}, {2, 1, 3}}, {1, 2, 1, 2}},
+    };
+    for (const Layout& layout : layouts) {
+        Mesh mesh = meshtest::FromFaces(5, layout.faces);
+        mesh.vertices[4].position = mesh.vertices[3].position;
+        const WeldedTopology census = BuildWeldedTopology(mesh);
+        EXPECT_EQ(mesh.edges, (std::vector<Edge>{layout.edge}));
+        EXPECT_EQ(mesh.EdgesFaceCount(), 3u);
+        EXPECT_EQ(census.faces, 2u);
+        EXPECT_EQ(census.weldedVertices, 4u);
+        EXPECT_EQ(census.borderEdges, 4u);
+        EXPECT_FALSE(census.ClosedAndConsistent());
+    }
 
     Mesh empty;
     empty.vertices.resize(3);
-    EXPECT_FALSE(empty.BuildWeldedTopology().ClosedAndConsistent());
+    EXPECT_FALSE(BuildWeldedTopology(empty).ClosedAndConsistent());
     EXPECT_TRUE(empty.edges.empty());
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "render/ShadowRenderer.h"
 #include "scene/Light.h"
@@ -60,7 +61,7 @@ struct World {
         std::vector<Mesh*> casters;
         for (const Vec3& centre : boxCentres) {
             boxes.push_back(std::make_unique<Mesh>());
-            boxes.back()->CreateBox(centre, 1.0f, 1.0f, 1.0f);
+            CreateBox(*boxes.back(), centre, 1.0f, 1.0f, 1.0f);
             boxes.back()->colour = Colour{0.8f, 0.2f, 0.1f, 1.0f};
             scene.AddMesh(boxes.back().get());
             casters.push_back(boxes.back().get());

@@ -1,6 +1,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "mesh/Mesh.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
@@ -76,10 +78,15 @@ TEST_F(SceneTest, ListOperations) {
     scene.AddMesh(&a);
     scene.AddMesh(nullptr);
     scene.AddMesh(&b);
+    EXPECT_EQ(scene.AdoptMesh(nullptr), nullptr);
+    auto made = std::make_unique<Mesh>();
+    Mesh* const adopted = made.get();
+    EXPECT_EQ(scene.AdoptMesh(std::move(made)), adopted);
     scene.AddLight(&light);
-    ASSERT_EQ(scene.meshes.size(), 2u);
+    ASSERT_EQ(scene.meshes.size(), 3u);
     EXPECT_EQ(scene.meshes[0], &a);
     EXPECT_EQ(scene.meshes[1], &b);
+    EXPECT_EQ(scene.meshes[2], adopted);
     ASSERT_EQ(scene.lights.size(), 1u);
 
     scene.ScaleAll(0.5f);
@@ -93,6 +100,7 @@ TEST_F(SceneTest, ListOperations) {
     EXPECT_EQ(scene.materialColours.size(), 1u);
     EXPECT_EQ(scene.camera, &camera);
     EXPECT_EQ(a.matrix[0], 0.5f);  // the objects themselves are untouched
+    EXPECT_EQ(adopted->matrix[5], 0.5f);  // and the adopted one lives as long as the scene
 }
 
 // Lights are positioned through the camera before any mesh is drawn, so a lit mesh is lit from

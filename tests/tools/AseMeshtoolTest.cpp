@@ -57,7 +57,7 @@ TEST(AseMeshtool, ConvertWritesAMeshFileThatLoads) {
               out + ": 3 vertices, 1 faces, 0 edges, colour 0.1000 0.5000 0.9000 1.0000\n");
     Mesh mesh;
     ASSERT_TRUE(mesh.Load(out.c_str()));
-    EXPECT_EQ(mesh.faceCount, 1u);
+    EXPECT_EQ(mesh.faces.size(), 1u);
     asetest::ExpectVec3(mesh.faceNormals[0], 0.0f, 1.0f, 0.0f);
 }
 

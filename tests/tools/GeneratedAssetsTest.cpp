@@ -65,10 +65,10 @@ Mesh GeneratedMeshes::fighter;
 Mesh GeneratedMeshes::ground;
 
 TEST_F(GeneratedMeshes, FighterIsClosedOnSharedVertices) {
-    EXPECT_GE(fighter.faceCount, 2000u);
-    EXPECT_LE(fighter.faceCount, 10000u);
+    EXPECT_GE(fighter.faces.size(), 2000u);
+    EXPECT_LE(fighter.faces.size(), 10000u);
     // Every edge between exactly two faces: no border edge, none shared by three or more.
-    EXPECT_EQ(3u * fighter.faceCount, 2u * fighter.edgeCount);
+    EXPECT_EQ(3u * fighter.faces.size(), 2u * fighter.edges.size());
     std::unordered_map<std::uint64_t, int> directed;
     for (const Face& f : fighter.faces) {
         const std::uint32_t v[3] = {f.vertex0, f.vertex1, f.vertex2};
@@ -83,7 +83,7 @@ TEST_F(GeneratedMeshes, FighterIsClosedOnSharedVertices) {
 
 TEST_F(GeneratedMeshes, FighterFacesPointOutwards) {
     // Face normals: unit length and on the side the right-hand rule gives.
-    for (std::uint32_t i = 0; i < fighter.faceCount; ++i) {
+    for (std::uint32_t i = 0; i < fighter.faces.size(); ++i) {
         const D3 geometric = GeometricNormal(fighter, fighter.faces[i]);
         const D3 stored = ToD(fighter.faceNormals[i]);
         ASSERT_GT(Length(geometric), 0.0) << "degenerate face " << i;
@@ -91,7 +91,7 @@ TEST_F(GeneratedMeshes, FighterFacesPointOutwards) {
         ASSERT_GT(Dot(geometric, stored) / Length(geometric), 0.99) << "face " << i;
     }
     // Each separate part encloses a positive volume, so no single part is turned inside out.
-    std::vector<std::uint32_t> parent(fighter.vertexCount);
+    std::vector<std::uint32_t> parent(fighter.vertices.size());
     std::iota(parent.begin(), parent.end(), 0u);
     auto root = [&parent](std::uint32_t v) {
         while (parent[v] != v) v = parent[v] = parent[parent[v]];
@@ -144,8 +144,8 @@ TEST_F(GeneratedMeshes, GroundIsWideGentleAndFacesUp) {
     EXPECT_LT(relief, 1.0) << "the relief stays gentle";
     EXPECT_LT(box.high.y * kGroundScale - 5.0, 0.0);
 
-    EXPECT_GE(ground.faceCount, 2000u);
-    for (std::uint32_t i = 0; i < ground.faceCount; ++i) {
+    EXPECT_GE(ground.faces.size(), 2000u);
+    for (std::uint32_t i = 0; i < ground.faces.size(); ++i) {
         const D3 n = GeometricNormal(ground, ground.faces[i]);
         ASSERT_GT(n.y, 0.0) << "face " << i << " is not counter-clockwise seen from above";
         ASSERT_GT(Dot(n, ToD(ground.faceNormals[i])) / Length(n), 0.99) << "face " << i;

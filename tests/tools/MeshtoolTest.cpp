@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "builders/Box.h"
 #include "mesh/Mesh.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/RunCommand.h"
@@ -25,7 +26,7 @@ std::string Save(const Mesh& mesh, const char* name) {
 
 TEST(MeshtoolTest, InfoReportsClosedAndOpenMeshes) {
     Mesh box;
-    box.CreateBox(Vec3(0, 0, 0), 2, 4, 6);
+    CreateBox(box, Vec3(0, 0, 0), 2, 4, 6);
     const testsupport::CommandRun closed = Meshtool("info " + Save(box, "box.sos"));
     EXPECT_EQ(closed.exitCode, 0) << closed.output;
     for (const char* line :

@@ -58,8 +58,9 @@ TEST(ModelMeshtoolTest, ConvertWritesTheMergedMeshAsDrawn) {
                               "0.0000 1.0000\n");
     Mesh mesh;
     ASSERT_TRUE(mesh.Load(out.c_str()));
-    EXPECT_EQ(mesh.vertexCount, 24u);  // split as drawn: read back by index, only diagonals pair
-    EXPECT_EQ(mesh.edgeCount, 6u);
+    // Split as drawn: read back by index, only the diagonals pair.
+    EXPECT_EQ(mesh.vertices.size(), 24u);
+    EXPECT_EQ(mesh.edges.size(), 6u);
     EXPECT_EQ(modeltest::Triangles(mesh),
               modeltest::Triangles(modeltest::MeshOf(Box(Vec3(0, 0, 0), Vec3(1, 1, 1)))));
 
@@ -67,7 +68,7 @@ TEST(ModelMeshtoolTest, ConvertWritesTheMergedMeshAsDrawn) {
     const std::string cubes = testsupport::FixturePath("ase/ThreeCubesGreen.ASE");
     EXPECT_EQ(Meshtool("convert " + cubes + " " + out).exitCode, 0);
     ASSERT_TRUE(mesh.Load(out.c_str()));
-    EXPECT_EQ(mesh.faceCount, 36u);
+    EXPECT_EQ(mesh.faces.size(), 36u);
 }
 
 TEST(ModelMeshtoolTest, FailuresAreOneLineNamingTheFile) {

@@ -2,7 +2,6 @@
 // and describe an ASE file under `info`. Failures are one line on stderr naming the file and
 // the reason; refused values are listed as warnings.
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,8 +69,8 @@ int RunConvert(int argc, char** argv) {
         std::fprintf(stderr, "meshtool: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %" PRIu32 " vertices, %" PRIu32 " faces, %" PRIu32 " edges, ", output,
-                mesh.vertexCount, mesh.faceCount, mesh.edgeCount);
+    std::printf("%s: %zu vertices, %zu faces, %zu edges, ", output, mesh.vertices.size(),
+                mesh.faces.size(), mesh.edges.size());
     PrintColour(mesh.colour);
     std::printf("\n");
     return 0;
@@ -86,7 +85,7 @@ int RunConvertScene(int argc, char** argv) {
     const std::filesystem::path folder = argv[2];
     Scene scene;
     ase::Diagnostics diagnostics;
-    const int added = scene.ImportASE(input, &diagnostics);
+    const int added = ImportASE(scene, input, &diagnostics);
     PrintWarnings(diagnostics);
     if (added < 0) {
         std::fprintf(stderr, "meshtool: %s\n", diagnostics.error.c_str());
@@ -113,7 +112,7 @@ int RunConvertScene(int argc, char** argv) {
     int failures = 0;
     for (std::size_t n = 0; n < scene.meshes.size(); ++n) {
         Mesh& mesh = *scene.meshes[n];
-        if (mesh.vertexCount == 0 || mesh.faceCount == 0) {
+        if (mesh.vertices.empty() || mesh.faces.empty()) {
             // The import keeps such an object; a mesh file of it would hold nothing.
             std::fprintf(stderr,
                          "meshtool: %s: object %zu has no usable vertex or face count; not "
@@ -130,8 +129,8 @@ int RunConvertScene(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%s: %" PRIu32 " vertices, %" PRIu32 " faces, ", path.c_str(), mesh.vertexCount,
-                    mesh.faceCount);
+        std::printf("%s: %zu vertices, %zu faces, ", path.c_str(), mesh.vertices.size(),
+                    mesh.faces.size());
         PrintColour(mesh.colour);
         std::printf("\n");
     }
@@ -206,8 +205,7 @@ int PrintAseInfo(const char* path) {
         }
         std::printf("object %zu \"%s\": ", objects, object->name.c_str());
         if (parsed) {
-            std::printf("%" PRIu32 " vertices, %" PRIu32 " faces", mesh.vertexCount,
-                        mesh.faceCount);
+            std::printf("%zu vertices, %zu faces", mesh.vertices.size(), mesh.faces.size());
         } else {
             std::printf("unusable: %s", objectDiagnostics.error.c_str());
         }

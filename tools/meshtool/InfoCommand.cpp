@@ -83,12 +83,12 @@ int PrintMeshFileInfo(const char* path) {
     }
     const EdgeCensus census = TakeCensus(mesh);
     std::printf("file: %s\n", path);
-    std::printf("vertices: %" PRIu32 "\n", mesh.vertexCount);
-    std::printf("faces: %" PRIu32 "\n", mesh.faceCount);
-    std::printf("edges: %" PRIu32 "\n", mesh.edgeCount);
+    std::printf("vertices: %zu\n", mesh.vertices.size());
+    std::printf("faces: %zu\n", mesh.faces.size());
+    std::printf("edges: %zu\n", mesh.edges.size());
     PrintEdgeCounts(census.border, census.crowded, census.sameWay);
     PrintBoundingBox(mesh);
-    const bool closed = mesh.faceCount > 0 && census.border == 0;
+    const bool closed = !mesh.faces.empty() && census.border == 0;
     std::printf("closed: %s\n", closed ? "yes" : "no");
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "import/Model.h"
 #include "mesh/Mesh.h"
+#include "mesh/Welding.h"
 #include "tools/meshtool/Commands.h"
 
 namespace meshtool {
@@ -37,9 +38,8 @@ int RunConvertAny(int argc, char** argv) {
         std::fprintf(stderr, "meshtool: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %" PRIu32 " vertices, %" PRIu32 " faces, %" PRIu32
-                " welded edges, colour %.4f %.4f %.4f %.4f\n",
-                output, mesh.vertexCount, mesh.faceCount, mesh.edgeCount, mesh.colour.red,
+    std::printf("%s: %zu vertices, %zu faces, %zu welded edges, colour %.4f %.4f %.4f %.4f\n",
+                output, mesh.vertices.size(), mesh.faces.size(), mesh.edges.size(), mesh.colour.red,
                 mesh.colour.green, mesh.colour.blue, mesh.colour.alpha);
     return 0;
 }
@@ -55,11 +55,10 @@ int PrintModelInfo(const char* path) {
     const WeldedTopology& t = report.topology;
     std::printf("file: %s (read through Assimp)\n", path);
     std::printf("meshes merged: %" PRIu32 "\n", report.meshes);
-    std::printf("vertices: %" PRIu32 " (%" PRIu32 " positions)\n", mesh.vertexCount,
-                t.weldedVertices);
-    std::printf("faces: %" PRIu32 "\n", mesh.faceCount);
+    std::printf("vertices: %zu (%" PRIu32 " positions)\n", mesh.vertices.size(), t.weldedVertices);
+    std::printf("faces: %zu\n", mesh.faces.size());
     std::printf("faces not drawn (points, lines, bad corners): %" PRIu64 "\n", report.skippedFaces);
-    std::printf("welded edges: %" PRIu32 "\n", mesh.edgeCount);
+    std::printf("welded edges: %zu\n", mesh.edges.size());
     PrintEdgeCounts(t.borderEdges, t.crowdedEdges, t.sameWayEdges);
     PrintBoundingBox(mesh);
     std::printf("closed: %s\n", YesNo(t.faces > 0 && t.borderEdges == 0));
