@@ -261,6 +261,7 @@ void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& ligh
     const float farDistance = projection[14] / (projection[10] + 1.0f);
     const Vec3 towards = light.GetPosition();
     const Vec3 travel(-towards.x, -towards.y, -towards.z);
+    const bool vanishesInView = !light.positional && DirectionVanishesInView(view, projection, travel);
     for (std::size_t i = 0; i < casters.size(); ++i) {
         Mesh& mesh = *casters[i];
         CasterShadow& shadow = states_[i];
@@ -299,7 +300,8 @@ void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& ligh
         shadow.reach = {shadow.worldLowest, shadow.worldHighest, travel, reachLength};
         shadow.reachShows = true;
         shadow.beforeFarPlane = false;
-        if (fail && travel.y < 0.0f) {
+        shadow.toInfinity = fail && vanishesInView;
+        if (fail && travel.y < 0.0f && !shadow.toInfinity) {
             // The walls run a hair past the floor: sweep a little further.
             const float down = (shadow.worldHighest.y - sceneFloor_) / -travel.y * 1.002f + 0.02f;
             shadow.beforeFarPlane = FarthestDepth(view, shadow.worldLowest, shadow.worldHighest,
@@ -320,7 +322,7 @@ const volume::VolumeArrays& CasterShadows::Build(const Mesh& mesh, CasterShadow&
     out.Clear();
     WallEnd end;
     end.length = options.volumeLength;
-    if (options.literalSteps) {
+    if (options.literalSteps || (shadow.depthFail && shadow.toInfinity)) {
         end.kind = shadow.depthFail ? WallEnd::Kind::AtInfinity : WallEnd::Kind::AtLength;
     } else {
         end.kind = WallEnd::Kind::AtPlane;

@@ -70,6 +70,10 @@ struct CasterShadow {
     // no depth clamping, and without it the near plane cuts off what lies between it and the
     // eye: wall that would only ever pass the depth test, and so never count.
     bool beforeFarPlane = false;
+    // A directional light's depth-fail volume whose walls run to where the light's direction
+    // vanishes in the view: there they end, one triangle each, and no cap closes them, which
+    // is less to rasterise than walls ended at the floor and the fans that close them.
+    bool toInfinity = false;
     int rectangle[4] = {};
     // Depth-pass walls of the faster frames: a stretch of height (world y) where nothing in
     // view can be darkened, which they leave out.

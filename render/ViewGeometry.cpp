@@ -301,3 +301,19 @@ bool ConeMayMeetBox(const Vec3& apex, const Vec3& axis, double halfAngle, double
     if (d - r > length) return false;
     return AngleBetween(toBox, Of(axis)) <= halfAngle + std::asin(r / d);
 }
+
+bool DirectionVanishesInView(const float view[16], const float projection[16],
+                             const Vec3& direction) {
+    // The direction in eye space (w = 0: the translation plays no part), then in clip space.
+    double eye[4] = {0.0, 0.0, 0.0, 0.0};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    for (int row = 0; row < 3; ++row) {
+        for (int k = 0; k < 3; ++k) eye[row] += double(view[4 * k + row]) * d[k];
+    }
+    double clip[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int row = 0; row < 4; ++row) {
+        for (int k = 0; k < 3; ++k) clip[row] += double(projection[4 * k + row]) * eye[k];
+    }
+    if (!(clip[3] > 0.0)) return false;
+    return std::fabs(clip[0]) <= clip[3] && std::fabs(clip[1]) <= clip[3];
+}

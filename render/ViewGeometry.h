@@ -72,3 +72,9 @@ bool ScreenRectangleOf(const double clip[16], int width, int height, const Vec3&
 // the box [lowest, highest] swept `length` units along `travel`.
 double FarthestDepth(const float view[16], const Vec3& lowest, const Vec3& highest,
                      const Vec3& travel, float length);
+
+// Whether the point at infinity along `direction` (where lines of that direction meet in the
+// picture) lies in front of the eye and within the view's window, through a viewing matrix and
+// a projection, both column-major.
+bool DirectionVanishesInView(const float view[16], const float projection[16],
+                             const Vec3& direction);

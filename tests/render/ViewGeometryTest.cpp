@@ -315,4 +315,38 @@ TEST(NearPlaneTest, WorldBoundsTakeEveryCornerThroughTheMatrix) {
     EXPECT_FLOAT_EQ(high.z, 5.0f);
 }
 
+// Where lines of a direction meet in the picture: in front of the eye and within the window, or
+// not; whatever the eye's position (a direction does not move with it).
+TEST(VanishingPointTest, InViewExactlyWhenItProjectsIntoTheWindow) {
+    float projection[16];
+    Perspective(60, 1.4, 0.2, 50, projection);  // 30 degrees up and down, 39 to either side
+    struct Case {
+        double yaw, pitch;
+        Vec3 direction;
+        bool inView;
+    };
+    const Case cases[] = {
+        {0, 0, Vec3(0, 0, -1), true},        // straight ahead
+        {0, 0, Vec3(0, 0, 1), false},        // straight behind: w < 0
+        {0, 0, Vec3(0.7f, 0, -1), true},     // 35 degrees to the right
+        {0, 0, Vec3(0.9f, 0, -1), false},    // 42 degrees
+        {0, 0, Vec3(0, -0.55f, -1), true},   // 29 degrees down
+        {0, 0, Vec3(0, -0.6f, -1), false},   // 31 degrees down
+        {0, 0, Vec3(1, 0, 0), false},        // in the eye's plane
+        // The demonstration's light from the start view (far below the window), and from
+        // under the fighter looking the way the light goes (within it).
+        {0, 0, Vec3(-12, -15, -10), false},
+        {-50, 15, Vec3(-12, -15, -10), true},
+    };
+    for (const Case& c : cases) {
+        for (const D3 eye : {D3{0, 2, 10}, D3{-40, 7, 3}}) {
+            float view[16];
+            ViewMatrix(Orient(c.yaw, c.pitch, 0), eye, view);
+            EXPECT_EQ(DirectionVanishesInView(view, projection, c.direction), c.inView)
+                << "yaw " << c.yaw << ", pitch " << c.pitch << ", direction (" << c.direction.x
+                << ", " << c.direction.y << ", " << c.direction.z << ")";
+        }
+    }
+}
+
 }  // namespace
