@@ -21,6 +21,7 @@
 #include "demo/MainLoop.h"
 #include "demo/RenderOptions.h"
 #include "demo/Startup.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -32,11 +33,12 @@ void PrintUsage(std::FILE* out) {
         "                [--size WxH] [--turn] [--reference] [--casters N] [--model FILE]\n"
         "                [--light KIND:...]...\n"
         "--camera as shadow-capture takes it (0,2,10,0,0 is the start view); --turn sets\n"
-        "the light turning (the S key); --reference draws by the literal steps; --casters\n"
-        "adds N - 1 more fighters in a row, 5 units apart along x; --model shows FILE in\n"
-        "the fighter's place, as shadow-volumes --model does; --light, repeatable, in\n"
-        "order (at most 8), replaces the composed light as shadow-capture --light does:\n"
-        "directional:X,Y,Z, point:X,Y,Z[,RANGE] or spot:X,Y,Z,DX,DY,DZ,CUTOFF\n",
+        "the light turning (the S key), 0.8 degrees a frame; --reference draws by the\n"
+        "literal steps; --casters adds N - 1 more fighters in a row, 5 units apart along\n"
+        "x; --model shows FILE in the fighter's place, as shadow-volumes --model does;\n"
+        "--light, repeatable, in order (at most 8), replaces the composed light as\n"
+        "shadow-capture --light does: directional:X,Y,Z, point:X,Y,Z[,RANGE] or\n"
+        "spot:X,Y,Z,DX,DY,DZ,CUTOFF\n",
         out);
 }
 
@@ -79,8 +81,15 @@ bool ParseCamera(const char* text, float camera[5]) {
     return *p == '\0' && camera[4] >= -90.0f && camera[4] <= 90.0f;
 }
 
+// With --turn the frames' clock advances 16 ms a frame, so that the light turns 0.8 degrees a
+// frame (the S key's 0.05 a millisecond) whatever the frame rate: the sweep of the peer
+// engine's --turn, and the same from run to run.
+std::uint32_t steadyClock = 0;
+std::uint32_t SteadyClock() { return steadyClock; }
+
 // Frames run as the main loop runs them: any waiting message first, else a frame step.
 bool Step() {
+    steadyClock += 16;
     platform::Message message;
     while (platform::PeekMessage(message)) {
         if (message.kind == platform::MessageKind::Quit) return false;
@@ -203,6 +212,10 @@ int main(int argc, char** argv) {
         keyStates[int{'V'}] = 1;
     }
     renderOptions.animateLight = turn;
+    if (turn) {
+        platform::SetClockOverride(SteadyClock);
+        RestartFrameTimer();
+    }
     referenceFrames = reference;
     AddFighterRow(casters - 1);
     if (!lights.empty()) UseLights(lights);
