@@ -144,15 +144,9 @@ static bool EyeMaySeeTheEnd(const Vec3& eye, const CasterShadow& shadow, float f
 // is long in the window (the fans that close it cost a triangle per wall, which only pays where
 // a wall covers several of the rasteriser's tiles). Only where every wall runs down to the
 // floor within its length.
-void CasterShadows::FindGap(CasterShadow& shadow, std::vector<HeightRange>& heights,
-                            float length) const {
+void CasterShadows::FindGap(CasterShadow& shadow, std::vector<HeightRange>& heights) const {
     shadow.gapCount = 0;
-    const float travelDown = -shadow.travel.y;
     const float top = shadow.worldHighest.y, bottom = shadow.worldLowest.y;
-    if (!(travelDown > 0.0f) || !(bottom > sceneFloor_) ||
-        (top - sceneFloor_) / travelDown * 1.001f + 1e-3f >= length) {
-        return;
-    }
     std::sort(heights.begin(), heights.end(),
               [](const HeightRange& a, const HeightRange& b) { return a.highest > b.highest; });
     // Down from the caster's foot: each stretch ends where the next thing below reaches up.
@@ -242,8 +236,11 @@ void CasterShadows::ChoosePositional(const Mesh& mesh, CasterShadow& shadow, con
     shadow.beforeFarPlane = fail && toFloor &&
                             FarthestDepth(view, reach.lowest, reach.highest, shadow.travel, 0.0f) <
                                 0.999f * farDistance;
+    shadow.gapCount = 0;
     if (!options.literalSteps && shadow.CountIsRight()) {
-        shadow.reachShows = culler.ReachRectangle(shadow.reach, underlay, shadow.rectangle);
+        shadow.reachShows =
+            culler.ReachRectangle(shadow.reach, underlay, shadow.rectangle, &heights_);
+        if (!fail && !mesh.open && shadow.reachShows && toFloor) FindGap(shadow, heights_);
     }
 }
 
@@ -310,7 +307,12 @@ void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& ligh
         if (!options.literalSteps && shadow.CountIsRight()) {
             shadow.reachShows =
                 culler.ReachRectangle(shadow.reach, underlay, shadow.rectangle, &heights_);
-            if (!fail && !mesh.open && shadow.reachShows) FindGap(shadow, heights_, length);
+            // Walls that reach the floor from above it.
+            const float travelDown = -travel.y;
+            const bool toFloor =
+                travelDown > 0.0f && shadow.worldLowest.y > sceneFloor_ &&
+                (shadow.worldHighest.y - sceneFloor_) / travelDown * 1.001f + 1e-3f < length;
+            if (!fail && !mesh.open && shadow.reachShows && toFloor) FindGap(shadow, heights_);
         }
     }
 }

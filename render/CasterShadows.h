@@ -146,7 +146,9 @@ private:
                           float farDistance, const Options& options, ContextState& context,
                           const SceneCuller& culler, const std::vector<Box>& underlay,
                           FrameStatistics& stats);
-    void FindGap(CasterShadow& shadow, std::vector<HeightRange>& heights, float length) const;
+    // For depth-pass walls that run from the caster down to the floor: the tallest stretch of
+    // height between the caster's foot and the floor where none of `heights` lies.
+    void FindGap(CasterShadow& shadow, std::vector<HeightRange>& heights) const;
     void Group(const Mesh& mesh, CasterShadow& shadow);
     // The volume the frame counts: the literal one (15-unit walls, or walls to infinity), or
     // the faster frames' (walls to the floor; cut open over the gap when bounded).

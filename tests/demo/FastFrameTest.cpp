@@ -264,6 +264,11 @@ TEST_F(LargeFastFrameTest, SamePictureAt1280By1024) {
     ExpectSamePicture("start view", width_ * height_ / 100);
     PlaceFreeCamera(-3.32f, -2.46f, -2.77f, 0.0f, 60.0f);
     ExpectSamePicture("inside the fighter's volume", width_ * height_ / 100);
+    // A point light over the casters: walls that spread to the floor, cut open where nothing
+    // in view can be darkened.
+    CycleSceneLightKind();
+    PlaceFreeCamera(0.0f, 2.0f, 10.0f, 0.0f, 0.0f);
+    ExpectSamePicture("a point light", width_ * height_ / 100);
 }
 
 }  // namespace
