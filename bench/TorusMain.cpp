@@ -7,9 +7,18 @@
 
 #include "bench/LargeModel.h"
 
+namespace {
+constexpr const char* kUsage = "usage: bench-torus OUT.obj [closed|open] [RINGS SIDES]\n";
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: bench-torus OUT.obj [closed|open] [RINGS SIDES]\n");
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // An option is no file name to write over.
+    if ((argc != 2 && argc != 3 && argc != 5) || argv[1][0] == '-') {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const bool open = argc >= 3 && std::strcmp(argv[2], "open") == 0;

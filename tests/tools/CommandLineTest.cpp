@@ -23,8 +23,9 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 #ifdef SV_DEMO_FPS
 const std::string kDemoFps = SV_DEMO_FPS;
+const std::string kBenchTorus = SV_BENCH_TORUS;
 #else
-const std::string kDemoFps;  // the benchmarks are not built here
+const std::string kDemoFps, kBenchTorus;  // the benchmarks are not built here
 #endif
 
 TEST(CommandLineTest, HelpBadOptionsAndUnreadableFiles) {
@@ -33,6 +34,8 @@ TEST(CommandLineTest, HelpBadOptionsAndUnreadableFiles) {
     const std::string assetgen = SV_ASSETGEN;
     const std::string comparePeer =
         "bash " + Quoted(std::string(SV_SOURCE_DIR) + "/bench/compare-peer.sh");
+    const std::string compareLights =
+        "bash " + Quoted(std::string(SV_SOURCE_DIR) + "/bench/compare-lights.sh");
     const std::string missing = Quoted(testsupport::TempPath("missing.obj"));
     const std::string shot = Quoted(testsupport::TempPath("command-line.png"));
     const std::string noObject = testsupport::TempPath("no-object.ase");
@@ -58,8 +61,13 @@ TEST(CommandLineTest, HelpBadOptionsAndUnreadableFiles) {
         {kDemoFps, "--shadows on --casters", 2, "--casters: a value is missing", ""},
         {kDemoFps, "--shadows on --frames 1 --warmup 0 --model " + missing, 1,
          "the model could not be read", "is data/ here?"},
+        {kBenchTorus, "--help", 0, "usage: bench-torus", ""},
+        {kBenchTorus, "--colour open", 2, "usage: bench-torus", ""},
         {comparePeer, "--help", 0, "usage:", ""},
         {comparePeer, Quoted(nowhere) + " .", 1, nowhere + ": no such folder", ""},
+        {compareLights, "--help", 0, "usage:", ""},
+        {compareLights, Quoted(nowhere), 1, nowhere + ": no such folder", ""},
+        {compareLights, ". 0", 2, "ROUNDS \"0\"", ""},
     };
     for (const Case& c : cases) {
         if (c.program.empty()) continue;
@@ -72,8 +80,9 @@ TEST(CommandLineTest, HelpBadOptionsAndUnreadableFiles) {
             EXPECT_EQ(run.output.find(c.never), std::string::npos) << run.output;
         }
     }
-    // --help is not a folder to write the data files into.
+    // --help is not a folder to write the data files into, nor a file to write a model to.
     EXPECT_FALSE(std::filesystem::exists("--help"));
+    EXPECT_FALSE(std::filesystem::exists("--colour"));
 }
 
 }  // namespace
