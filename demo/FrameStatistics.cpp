@@ -1,6 +1,7 @@
 #include "demo/FrameStatistics.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,16 @@ namespace {
 constexpr int kBarHeight = 35;   // the overlay bar's
 constexpr int kBandHeight = 20;  // a row of the statistics band above it
 constexpr int kLightsARow = 4;   // so that a row fits a 640 pixel window
+
+// Appends to statisticsLine at `at` with the room left; a line too long is cut.
+[[gnu::format(printf, 2, 3)]] void AppendStatistics(std::size_t& at, const char* format, ...) {
+    if (at >= sizeof statisticsLine) return;
+    std::va_list values;
+    va_start(values, format);
+    const int n = std::vsnprintf(statisticsLine + at, sizeof statisticsLine - at, format, values);
+    va_end(values);
+    at = n < 0 ? sizeof statisticsLine : at + static_cast<std::size_t>(n);
+}
 
 }  // namespace
 
@@ -44,20 +55,15 @@ void ComposeStatisticsLine() {
         return;
     }
     // Several lights: the light the views show, then each light's casters counted depth-pass
-    // and depth-fail and its walls. Appended with the room left; a line too long is cut.
+    // and depth-fail and its walls.
     std::size_t at = 0;
-    auto append = [&at](const char* format, auto... values) {
-        if (at >= sizeof statisticsLine) return;
-        const int n = std::snprintf(statisticsLine + at, sizeof statisticsLine - at, format, values...);
-        at = n < 0 ? sizeof statisticsLine : at + static_cast<std::size_t>(n);
-    };
-    append("VIEW:%d(LIGHT %d) METHOD:%s CAPS:%lu FRAME:%s\nPASS/FAIL/WALLS",
+    AppendStatistics(at, "VIEW:%d(LIGHT %d) METHOD:%s CAPS:%lu FRAME:%s\nPASS/FAIL/WALLS",
            static_cast<int>(o.debugView), std::clamp(o.viewedLight, 0, lights - 1),
            render::CountingMethodName(o.method), caps, frame);
     for (int k = 0; k < lights && k < render::kMaxLights; ++k) {
         const render::LightStatistics& l = f.lights[static_cast<std::size_t>(k)];
-        if (k > 0 && k % kLightsARow == 0) append("\n");
-        append(" %d:%d/%d/%lu", k, f.counted ? l.depthPassCasters : 0,
+        if (k > 0 && k % kLightsARow == 0) AppendStatistics(at, "\n");
+        AppendStatistics(at, " %d:%d/%d/%lu", k, f.counted ? l.depthPassCasters : 0,
                f.counted ? l.depthFailCasters : 0,
                f.counted ? static_cast<unsigned long>(l.walls) : 0ul);
     }

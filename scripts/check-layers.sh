@@ -99,9 +99,16 @@ preprocess() {  # FILE COMMAND'S-FILE COMMAND OWN(yes|no)
     local log
     if ! log=$("$compiler" "${flags[@]}" -E -H -x c++ "$file" -o /dev/null 2>&1); then
         local missing
+        # The header named by gcc ("fatal error: X: No such file ...") or clang ("... 'X' file
+        # not found").
         missing=$(grep -m 1 -oE "fatal error: [^:]+: No such file" <<<"$log")
         missing=${missing#fatal error: }
         missing=${missing%: No such file}
+        if [[ -z $missing ]]; then
+            missing=$(grep -m 1 -oE "fatal error: '[^']+' file not found" <<<"$log")
+            missing=${missing#fatal error: \'}
+            missing=${missing%\' file not found}
+        fi
         # Not one of the project's own (those are named from a folder of the root).
         if [[ $own == no && $file == *.cpp && -n $missing &&
               ($missing != */* || ! -d $root/${missing%%/*}) ]]; then
