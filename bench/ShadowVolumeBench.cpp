@@ -21,7 +21,8 @@ Light DiagonalLight() {
     return light;
 }
 
-// About 1M edges at the default argument (577 x 577 quads).
+// 299,568 edges at 316 (a torus of 200,000 faces, as the large-model frames show), about 1M at
+// 577 (577 x 577 quads).
 void BM_FindSilhouette(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     static Mesh mesh;
@@ -36,7 +37,7 @@ void BM_FindSilhouette(benchmark::State& state) {
     state.counters["edges"] = static_cast<double>(mesh.edges.size());
     state.counters["silhouette"] = static_cast<double>(mesh.silhouette.size());
 }
-BENCHMARK(BM_FindSilhouette)->Arg(64)->Arg(577)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindSilhouette)->Arg(64)->Arg(316)->Arg(577)->Unit(benchmark::kMillisecond);
 
 // The same search done the plain way, two dot products at every edge, for the ratio.
 void BM_FindSilhouettePerEdge(benchmark::State& state) {

@@ -243,7 +243,7 @@ TEST_F(LightsTest, SeveralLightsEachCountedAloneAddUp) {
                 ++count[cls];
             }
         }
-        ASSERT_GT(count[0], 50) << "shadowed from every light " << count[0] << " " << count[1] << " " << count[2];
+        ASSERT_GT(count[0], 50) << "shadowed from every light";
         ASSERT_GT(count[1], 50) << "shadowed from some";
         ASSERT_GT(count[2], 50) << "lit by all";
         EXPECT_LT(sum[0] / count[0] + 3, sum[1] / count[1]);
