@@ -255,8 +255,7 @@ int main(int argc, char** argv) {
                                                                       : "auto",
         render::CountingMethodName(shadowRenderer.options.method), mainWindow.width,
         mainWindow.height, shadowRenderer.Casters().size(), shadowRenderer.Lights().size(),
-        reference ? " reference" : "",
-        modelPath.empty() ? "" : " model=", modelPath.c_str());
+        reference ? " reference" : "", modelPath.empty() ? "" : " model=", modelPath.c_str());
     mainWindow.Destroy();
     return renderOptions.shadows == shadows ? 0 : 1;
 }

@@ -57,8 +57,9 @@ int ImportASE(Scene& scene, const char* fileName, ase::Diagnostics* diagnostics)
             // The walk ends at an object without a mesh block; when the text ends inside it, the
             // objects not imported are a failure the caller must hear of.
             if (!object->closed && diagnostics != nullptr) {
-                diagnostics->FailAt(text, object->start,
-                                    ase::CutObjectMessage(static_cast<std::size_t>(added), *object));
+                diagnostics->FailAt(
+                    text, object->start,
+                    ase::CutObjectMessage(static_cast<std::size_t>(added), *object));
             }
             break;
         }

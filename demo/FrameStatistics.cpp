@@ -58,14 +58,14 @@ void ComposeStatisticsLine() {
     // and depth-fail and its walls.
     std::size_t at = 0;
     AppendStatistics(at, "VIEW:%d(LIGHT %d) METHOD:%s CAPS:%lu FRAME:%s\nPASS/FAIL/WALLS",
-           static_cast<int>(o.debugView), std::clamp(o.viewedLight, 0, lights - 1),
-           render::CountingMethodName(o.method), caps, frame);
+                     static_cast<int>(o.debugView), std::clamp(o.viewedLight, 0, lights - 1),
+                     render::CountingMethodName(o.method), caps, frame);
     for (int k = 0; k < lights && k < render::kMaxLights; ++k) {
         const render::LightStatistics& l = f.lights[static_cast<std::size_t>(k)];
         if (k > 0 && k % kLightsARow == 0) AppendStatistics(at, "\n");
         AppendStatistics(at, " %d:%d/%d/%lu", k, f.counted ? l.depthPassCasters : 0,
-               f.counted ? l.depthFailCasters : 0,
-               f.counted ? static_cast<unsigned long>(l.walls) : 0ul);
+                         f.counted ? l.depthFailCasters : 0,
+                         f.counted ? static_cast<unsigned long>(l.walls) : 0ul);
     }
 }
 
@@ -84,8 +84,7 @@ void DrawFrameStatistics() {
         const std::size_t length = end != nullptr ? std::size_t(end - row) : std::strlen(row);
         char text[kStatisticsLineSize];
         std::snprintf(text, sizeof text, "%.*s", static_cast<int>(length), row);
-        pass.Text(10.0f, static_cast<GLfloat>(kBarHeight + 6 + r * kBandHeight), text,
-                  sizeof text);
+        pass.Text(10.0f, static_cast<GLfloat>(kBarHeight + 6 + r * kBandHeight), text, sizeof text);
         if (end == nullptr) break;
         row = end + 1;
     }

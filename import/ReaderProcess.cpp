@@ -13,26 +13,17 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
-
-#include "import/Reply.h"
 
 extern char** environ;
 
 namespace import {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How often the reader's resident memory is looked at.
-constexpr auto kMemoryCheck = std::chrono::milliseconds(20);
 
 class Descriptor {
 public:
@@ -62,6 +53,26 @@ std::uint64_t ResidentBytes(pid_t pid) {
     return read == 2 ? resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The reply through the pipe; the reader's memory as its resident pages.
+class PipeReply : public ReplySource {
+public:
+    PipeReply(int fd, pid_t pid) : fd_(fd), pid_(pid) {}
+    long Read(char* into, std::size_t size, std::chrono::milliseconds wait) override {
+        pollfd readable{fd_, POLLIN, 0};
+        if (poll(&readable, 1, 1 + static_cast<int>(wait.count())) <= 0) {
+            return 0;  // time to look at the limits, or interrupted
+        }
+        const ssize_t got = read(fd_, into, size);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+        return got > 0 ? static_cast<long>(got) : -1;
+    }
+    std::uint64_t ReaderMemory() override { return ResidentBytes(pid_); }
+
+private:
+    int fd_;
+    pid_t pid_;
+};
+
 std::string Describe(int status) {
     char text[128];
     if (WIFSIGNALED(status)) {
@@ -73,12 +84,6 @@ std::string Describe(int status) {
         std::snprintf(text, sizeof text, "the importer failed on this file (exit code %d)",
                       WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
-    return text;
-}
-
-std::string TookTooLong(double seconds) {
-    char text[96];
-    std::snprintf(text, sizeof text, "the importer took more than %g s on this file", seconds);
     return text;
 }
 
@@ -169,12 +174,6 @@ pid_t Spawn(const std::string& program, const char* path, const ReadOptions& opt
 
 }  // namespace
 
-std::string SlowReadNotice(const char* path, double seconds) {
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%g", seconds);
-    return std::string(path) + ": reading the model (this may take up to " + limit + " s)";
-}
-
 std::string ReaderProgram(const ReadOptions& options) {
     if (!options.readerPath.empty()) return options.readerPath;
     char exe[4096];
@@ -198,56 +197,9 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
     if (child.Get() < 0) return false;
     writeEnd.Close();  // the reader holds the only write end: its exit is our end of file
 
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(options.seconds));
-    auto notice = start + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(kSlowReadNoticeSeconds));
-    if (notice >= deadline) notice = Clock::time_point::max();  // the limit comes first
-    auto nextCheck = start;
-    std::string limit;
-    try {
-        std::vector<char> chunk(1 << 20);
-        std::uint64_t announced = 0;
-        bytes.clear();
-        for (;;) {
-            const auto now = Clock::now();
-            if (now >= deadline) {
-                limit = TookTooLong(options.seconds);
-                break;
-            }
-            if (now >= notice) {
-                std::fprintf(stderr, "%s\n", SlowReadNotice(path, options.seconds).c_str());
-                notice = Clock::time_point::max();
-            }
-            if (now >= nextCheck) {
-                if (ResidentBytes(child.Get()) > options.memoryBytes ||
-                    bytes.size() > options.memoryBytes) {
-                    limit = MemoryLimitReason(options.memoryBytes);
-                    break;
-                }
-                nextCheck = now + kMemoryCheck;
-            }
-            const auto wait = std::min(std::min(deadline, nextCheck), notice) - now;
-            pollfd readable{readEnd.Get(), POLLIN, 0};
-            const int ready =
-                poll(&readable, 1,
-                     1 + static_cast<int>(
-                             std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
-            if (ready <= 0) continue;  // time to look at the limits, or interrupted
-            const ssize_t got = read(readEnd.Get(), chunk.data(), chunk.size());
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (got <= 0) break;  // end of file, or an error that leaves the reply cut
-            bytes.append(chunk.data(), static_cast<std::size_t>(got));
-            if (!announced && (announced = AnnouncedLength(bytes)) > 0) {
-                bytes.reserve(std::min<std::uint64_t>(announced, options.memoryBytes));
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        // This process has no room for the reply: as good as the reader needing too much.
-        std::string().swap(bytes);
-        limit = MemoryLimitReason(options.memoryBytes);
-    }
+    PipeReply source(readEnd.Get(), child.Get());
+    const auto deadline = ReadDeadline(options, ReaderClock::now());
+    const std::string limit = CollectReply(path, options, deadline, source, bytes);
     if (!limit.empty()) {
         reason = limit;
         return false;  // the reader is stopped and reaped on the way out
@@ -263,7 +215,7 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
             child.Reaped();
             return true;
         }
-        if (Clock::now() >= deadline) {
+        if (ReaderClock::now() >= deadline) {
             reason = TookTooLong(options.seconds);
             return false;
         }

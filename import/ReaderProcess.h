@@ -1,6 +1,9 @@
 // Running the reader program in a child process and collecting its reply. Internal to import/.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "import/Model.h"
@@ -31,5 +34,33 @@ constexpr double kSlowReadNoticeSeconds = 1.0;
 
 // The line that tells it: "PATH: reading the model (this may take up to N s)".
 std::string SlowReadNotice(const char* path, double seconds);
+
+// The rest is shared by the platforms' forms of RunReader.
+using ReaderClock = std::chrono::steady_clock;
+
+// "the importer took more than N s on this file".
+std::string TookTooLong(double seconds);
+
+// When a read that starts at `start` must be over.
+ReaderClock::time_point ReadDeadline(const ReadOptions& options, ReaderClock::time_point start);
+
+// A running reader as the watch sees it.
+class ReplySource {
+public:
+    virtual ~ReplySource() = default;
+    // Waits at most about `wait` for the reader's next bytes and reads up to `size` of them:
+    // how many it read, 0 when none came (time to look at the limits), -1 at the end of the
+    // reply (the reader closed its end) or on an error that leaves it cut.
+    virtual long Read(char* into, std::size_t size, std::chrono::milliseconds wait) = 0;
+    // The memory the reader holds now, 0 when it cannot be told.
+    virtual std::uint64_t ReaderMemory() = 0;
+};
+
+// Collects the reply into `bytes` until its end, watching the limits: an empty string then, or
+// the reason the read was stopped (the deadline passed, the reader or the reply outgrew the
+// memory limit, or this process had no room for the reply, which leaves `bytes` empty). Says
+// on stderr that `path` is being read once that takes kSlowReadNoticeSeconds.
+std::string CollectReply(const char* path, const ReadOptions& options,
+                         ReaderClock::time_point deadline, ReplySource& source, std::string& bytes);
 
 }  // namespace import

@@ -12,19 +12,15 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "import/ReaderProcess.h"
-#include "import/Reply.h"
 
 namespace import {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How often the reader's memory is looked at, and the longest wait for its next bytes.
-constexpr auto kMemoryCheck = std::chrono::milliseconds(20);
+// The longest wait for the reader's next bytes: a pipe cannot be waited on, so the wait is on
+// the reader's end, a few milliseconds at a time.
 constexpr DWORD kLongestWaitMs = 2;
 
 class Handle {
@@ -131,12 +127,6 @@ std::string Describe(DWORD code) {
     return text;
 }
 
-std::string TookTooLong(double seconds) {
-    char text[96];
-    std::snprintf(text, sizeof text, "the importer took more than %g s on this file", seconds);
-    return text;
-}
-
 std::uint64_t CommittedBytes(HANDLE process) {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
@@ -146,6 +136,31 @@ std::uint64_t CommittedBytes(HANDLE process) {
     }
     return std::max<std::uint64_t>(counters.PrivateUsage, counters.WorkingSetSize);
 }
+
+// The reply through the pipe; the reader's memory as its committed or resident bytes.
+class PipeReply : public ReplySource {
+public:
+    PipeReply(HANDLE pipe, HANDLE process) : pipe_(pipe), process_(process) {}
+    long Read(char* into, std::size_t size, std::chrono::milliseconds) override {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) {
+            return -1;  // the reader has closed its end and everything it sent is read
+        }
+        if (available == 0) {
+            WaitForSingleObject(process_, kLongestWaitMs);
+            return 0;
+        }
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(available, size));
+        if (!ReadFile(pipe_, into, want, &got, nullptr) || got == 0) return -1;
+        return static_cast<long>(got);
+    }
+    std::uint64_t ReaderMemory() override { return CommittedBytes(process_); }
+
+private:
+    HANDLE pipe_;
+    HANDLE process_;
+};
 
 bool Start(const std::string& program, const char* path, const ReadOptions& options,
            HANDLE replyHandle, Reader& reader, std::string& reason) {
@@ -205,12 +220,6 @@ bool Start(const std::string& program, const char* path, const ReadOptions& opti
 
 }  // namespace
 
-std::string SlowReadNotice(const char* path, double seconds) {
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%g", seconds);
-    return std::string(path) + ": reading the model (this may take up to " + limit + " s)";
-}
-
 std::string ReaderProgram(const ReadOptions& options) {
     if (!options.readerPath.empty()) return options.readerPath;
     std::vector<wchar_t> exe(MAX_PATH);
@@ -241,57 +250,9 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
     }
     writeEnd.Close();  // the reader holds the only write end: its exit is our end of file
 
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(options.seconds));
-    auto notice = start + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(kSlowReadNoticeSeconds));
-    if (notice >= deadline) notice = Clock::time_point::max();  // the limit comes first
-    auto nextCheck = start;
-    std::string limit;
-    try {
-        std::vector<char> chunk(1 << 20);
-        std::uint64_t announced = 0;
-        bytes.clear();
-        for (;;) {
-            const auto now = Clock::now();
-            if (now >= deadline) {
-                limit = TookTooLong(options.seconds);
-                break;
-            }
-            if (now >= notice) {
-                std::fprintf(stderr, "%s\n", SlowReadNotice(path, options.seconds).c_str());
-                notice = Clock::time_point::max();
-            }
-            if (now >= nextCheck) {
-                if (CommittedBytes(reader.process.Get()) > options.memoryBytes ||
-                    bytes.size() > options.memoryBytes) {
-                    limit = MemoryLimitReason(options.memoryBytes);
-                    break;
-                }
-                nextCheck = now + kMemoryCheck;
-            }
-            DWORD available = 0;
-            if (!PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr)) {
-                break;  // the reader has closed its end and everything it sent is read
-            }
-            if (available == 0) {
-                WaitForSingleObject(reader.process.Get(), kLongestWaitMs);
-                continue;
-            }
-            DWORD got = 0;
-            const DWORD want = std::min<DWORD>(available, static_cast<DWORD>(chunk.size()));
-            if (!ReadFile(readEnd.Get(), chunk.data(), want, &got, nullptr) || got == 0) break;
-            bytes.append(chunk.data(), got);
-            if (!announced && (announced = AnnouncedLength(bytes)) > 0) {
-                bytes.reserve(std::min<std::uint64_t>(announced, options.memoryBytes));
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        // This process has no room for the reply: as good as the reader needing too much.
-        std::string().swap(bytes);
-        limit = MemoryLimitReason(options.memoryBytes);
-    }
+    PipeReply source(readEnd.Get(), reader.process.Get());
+    const auto deadline = ReadDeadline(options, ReaderClock::now());
+    const std::string limit = CollectReply(path, options, deadline, source, bytes);
     if (!limit.empty()) {
         reason = limit;
         return false;  // the reader is ended on the way out
@@ -299,7 +260,7 @@ bool RunReader(const char* path, const ReadOptions& options, std::string& bytes,
 
     // The reader has closed its end; it is about to exit.
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ReaderClock::now());
     if (WaitForSingleObject(reader.process.Get(),
                             static_cast<DWORD>(std::max<long long>(left.count(), 0) + 1)) !=
         WAIT_OBJECT_0) {

@@ -73,7 +73,7 @@ public:
     // silhouette entry are meaningful.
     std::vector<std::uint32_t> unlitFaces;
     std::vector<Edge> silhouette;
-    Texture* texture = nullptr;    // not owned
+    Texture* texture = nullptr;  // not owned
     Vec3 lightVector;  // light's direction of travel in the mesh's frame, from the last search
 
     // Not a closed, consistently wound surface (border edges, edges held by three or more faces,

@@ -227,4 +227,8 @@ void AddFaceSideWalls(const Mesh& mesh, std::span<const std::uint32_t> faces,
 // Whether a directional light's travel heads below the plane at all.
 bool HeadsBelow(const float plane[4], const Vec3& travel);
 
+// The world plane y = height in the frame of a mesh placed by `placement`, as WallEnd and Gap
+// take it: positive above.
+void HeightPlane(const Matrix4& placement, float height, float plane[4]);
+
 }  // namespace volume

@@ -230,6 +230,14 @@ bool HeadsBelow(const float plane[4], const Vec3& l) {
     return plane[0] * l.x + plane[1] * l.y + plane[2] * l.z < 0.0f;
 }
 
+// n = (0, 1, 0) through the transpose of the placement's rotation.
+void HeightPlane(const Matrix4& m, float height, float plane[4]) {
+    plane[0] = m[1];
+    plane[1] = m[5];
+    plane[2] = m[9];
+    plane[3] = m[13] - height;
+}
+
 void AddDepthPassVolume(const std::vector<Vertex>& vertices, std::span<const Edge> walls,
                         std::span<const std::uint32_t> loopEnds, const LightInMesh& light,
                         const WallEnd& end, std::span<const Gap> gaps, VolumeArrays& out) {

@@ -44,15 +44,6 @@ constexpr int kAll = kClosed | kOpen;
 
 bool Includes(int which, const Mesh& mesh) { return (which & (mesh.open ? kOpen : kClosed)) != 0; }
 
-// The world plane y = height in the mesh's frame: n = (0, 1, 0) through the transpose of the
-// matrix's rotation.
-void HeightPlane(const Matrix4& m, float height, float plane[4]) {
-    plane[0] = m[1];
-    plane[1] = m[5];
-    plane[2] = m[9];
-    plane[3] = m[13] - height;
-}
-
 }  // namespace
 
 // The part of `rectangle` (x, y, width, height) that lies in `other` too.
@@ -258,7 +249,8 @@ void CasterShadows::ChooseMethods(const std::vector<Mesh*>& casters, Light& ligh
     const float farDistance = projection[14] / (projection[10] + 1.0f);
     const Vec3 towards = light.GetPosition();
     const Vec3 travel(-towards.x, -towards.y, -towards.z);
-    const bool vanishesInView = !light.positional && DirectionVanishesInView(view, projection, travel);
+    const bool vanishesInView =
+        !light.positional && DirectionVanishesInView(view, projection, travel);
     for (std::size_t i = 0; i < casters.size(); ++i) {
         Mesh& mesh = *casters[i];
         CasterShadow& shadow = states_[i];
@@ -328,7 +320,7 @@ const volume::VolumeArrays& CasterShadows::Build(const Mesh& mesh, CasterShadow&
         end.kind = shadow.depthFail ? WallEnd::Kind::AtInfinity : WallEnd::Kind::AtLength;
     } else {
         end.kind = WallEnd::Kind::AtPlane;
-        HeightPlane(mesh.matrix, sceneFloor_, end.plane);
+        volume::HeightPlane(mesh.matrix, sceneFloor_, end.plane);
     }
     const volume::LightInMesh& light = mesh.open ? shadow.faces.light : shadow.silhouette.light;
     if (mesh.open) {
@@ -354,8 +346,8 @@ const volume::VolumeArrays& CasterShadows::Build(const Mesh& mesh, CasterShadow&
     }
     Group(mesh, shadow);
     volume::Gap gap;
-    HeightPlane(mesh.matrix, shadow.gapTop, gap.entry);
-    HeightPlane(mesh.matrix, shadow.gapBottom, gap.exit);
+    volume::HeightPlane(mesh.matrix, shadow.gapTop, gap.entry);
+    volume::HeightPlane(mesh.matrix, shadow.gapBottom, gap.exit);
     volume::AddDepthPassVolume(mesh.vertices, shadow.grouped, shadow.loopEnds, light, end,
                                std::span<const volume::Gap>(&gap, 1), out);
     return out;

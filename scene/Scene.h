@@ -12,7 +12,7 @@
 
 class Scene {
 public:
-    void AddMesh(Mesh* mesh);     // null is ignored
+    void AddMesh(Mesh* mesh);  // null is ignored
     // Takes over a mesh made on the heap and adds it as AddMesh does; null is ignored. The mesh
     // lives as long as the scene (RemoveAll takes it off the drawing list only). Returns it.
     Mesh* AdoptMesh(std::unique_ptr<Mesh> mesh);
@@ -21,7 +21,7 @@ public:
     // Positions the lights, last added first, then draws the meshes, last added first, each
     // through camera (which must be set; without one nothing is drawn). Changes no enable state.
     void DrawAll();
-    void RemoveAll();             // empties meshes and lights only
+    void RemoveAll();  // empties meshes and lights only
     void ScaleAll(float s);
 
     std::vector<Mesh*> meshes;

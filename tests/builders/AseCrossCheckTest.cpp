@@ -86,7 +86,8 @@ TEST(AseCrossCheck, ExportersLayoutsAgreeWithAssimp) {
     int n = 0;
     for (const asetest::LayoutCase& c : asetest::LayoutCases()) {
         if (c.warnings.empty() && c.sceneError.empty()) {
-            paths.push_back(asetest::WriteFile("cross-layout" + std::to_string(n++) + ".ase", c.text));
+            paths.push_back(
+                asetest::WriteFile("cross-layout" + std::to_string(n++) + ".ase", c.text));
         }
     }
     for (const std::string& path : paths) {
@@ -99,8 +100,10 @@ TEST(AseCrossCheck, ExportersLayoutsAgreeWithAssimp) {
         const std::optional<ase::Text> text = ase::ReadTextFile(path.c_str());
         ASSERT_TRUE(text);
         int k = 0;
-        for (std::optional<ase::GeomObject> object = ase::NextGeomObject(text->View(), text->data.get());
-             object && object->mesh; object = ase::NextGeomObject(text->View(), object->mesh->after)) {
+        for (std::optional<ase::GeomObject> object =
+                 ase::NextGeomObject(text->View(), text->data.get());
+             object && object->mesh;
+             object = ase::NextGeomObject(text->View(), object->mesh->after)) {
             ASSERT_LT(k, added);
             ExpectSameCorners(theirs, object->name, *scene.meshes[static_cast<std::size_t>(k++)]);
             Mesh single;

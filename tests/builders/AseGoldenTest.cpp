@@ -67,8 +67,8 @@ public:
         };
         for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
             const Vertex& vertex = mesh.vertices[v];
-            std::snprintf(line, sizeof line, "%.9g %.9g %.9g", vertex.position.x,
-                          vertex.position.y, vertex.position.z);
+            std::snprintf(line, sizeof line, "%.9g %.9g %.9g", vertex.position.x, vertex.position.y,
+                          vertex.position.z);
             put("vertex position", v, line);
             std::snprintf(line, sizeof line, "%.9g %.9g %.9g", vertex.normal.x, vertex.normal.y,
                           vertex.normal.z);
@@ -327,7 +327,9 @@ const std::vector<Allowed> kNotFinite = {{10, "", "counts"},        {10, "", "ve
 
 // Faces without an entry dropped, in the sections beginning with section.
 std::vector<Allowed> Dropped(const std::string& section) {
-    return {{9, section, "counts"}, {9, section, "face"}, {9, section, "face normal"},
+    return {{9, section, "counts"},
+            {9, section, "face"},
+            {9, section, "face normal"},
             {9, section, "warning"}};
 }
 
@@ -463,8 +465,8 @@ TEST(AseGolden, TheTableNamesEveryAseFile) {
         listed.insert(golden.file);
     }
     const fs::path tests = SV_TESTS_DIR;
-    for (const char* folder : {"fixtures/ase", "fuzz/corpus/fuzz_ase_mesh",
-                               "fuzz/corpus/fuzz_ase_scene"}) {
+    for (const char* folder :
+         {"fixtures/ase", "fuzz/corpus/fuzz_ase_mesh", "fuzz/corpus/fuzz_ase_scene"}) {
         for (const auto& entry : fs::recursive_directory_iterator(tests / folder)) {
             std::string extension = entry.path().extension().string();
             for (char& c : extension) c = static_cast<char>(std::tolower(c));

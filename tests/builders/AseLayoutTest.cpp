@@ -27,8 +27,8 @@ void ExpectGeometry(const Mesh& mesh, const LayoutCase& c) {
     for (std::size_t v = 0; v < c.positions.size(); ++v) {
         ExpectNear(mesh.vertices[v].position, c.positions[v], "position", v);
         ExpectNear(mesh.vertices[v].normal, c.normals[v], "normal", v);
-        const std::array<float, 2> tex = c.texCoords.empty() ? std::array<float, 2>{0.0f, 0.0f}
-                                                             : c.texCoords[v];
+        const std::array<float, 2> tex =
+            c.texCoords.empty() ? std::array<float, 2>{0.0f, 0.0f} : c.texCoords[v];
         EXPECT_EQ(mesh.vertices[v].texCoord[0], tex[0]) << "texture coordinate " << v;
         EXPECT_EQ(mesh.vertices[v].texCoord[1], tex[1]) << "texture coordinate " << v;
     }
@@ -84,7 +84,8 @@ TEST(AseLayouts, ImportAsWorkedOutByHand) {
     int n = 0;
     for (const LayoutCase& c : asetest::LayoutCases()) {
         SCOPED_TRACE(c.what);
-        const std::string path = asetest::WriteFile("layout" + std::to_string(n++) + ".ase", c.text);
+        const std::string path =
+            asetest::WriteFile("layout" + std::to_string(n++) + ".ase", c.text);
         CheckMeshImport(c, path);
         CheckSceneImport(c, path);
     }

@@ -157,10 +157,13 @@ TEST(AseFind, FindsTheFirstHitAtEveryAlignment) {
         long hit;  // -1: none
     };
     const AfterSpace afterSpace[] = {
-        {"\n\t\t*MESH_VERTEX 1", 3},         {"  *MESH_VERTEXNORMAL", 2},  // a keyword also matches
-                                                                           // as the start of a
-                                                                           // longer one
-        {"  *MESH_VERTEZ *MESH_VERTEX", 15}, {"\t*MESH_VERTE", -1},       {"  \t ", -1},
+        {"\n\t\t*MESH_VERTEX 1", 3},
+        {"  *MESH_VERTEXNORMAL", 2},  // a keyword also matches
+                                      // as the start of a
+                                      // longer one
+        {"  *MESH_VERTEZ *MESH_VERTEX", 15},
+        {"\t*MESH_VERTE", -1},
+        {"  \t ", -1},
     };
     for (const AfterSpace& c : afterSpace) {
         const char* hit = ase::Find(c.text.data(), c.text.data() + c.text.size(), keyword);

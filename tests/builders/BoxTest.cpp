@@ -15,7 +15,6 @@ using meshtest::Dot;
 using meshtest::ExpectVec;
 using meshtest::Sub;
 
-
 TEST(BoxTest, CornersFollowTheTable) {
     Mesh box;
     CreateBox(box, Vec3(0, 0, 0), 1, 1, 1);

@@ -33,6 +33,7 @@ using testsupport::CountCrossings;
 using testsupport::CountCrossingsPastInfinity;
 using testsupport::Crossings;
 using testsupport::MakeTriangle;
+using testsupport::Tally;
 using testsupport::Towards;
 using testsupport::Triangle4;
 using volume::WallEnd;
@@ -166,14 +167,6 @@ const Case kCases[] = {
     {"CanopyFromItsHole", MirroredCanopy, Vec3(0.05f, 0.3f, -0.05f), false, true, false},
 };
 
-// The world plane y = height in the mesh's frame.
-void HeightPlane(const Matrix4& m, float height, float plane[4]) {
-    plane[0] = m[1];
-    plane[1] = m[5];
-    plane[2] = m[9];
-    plane[3] = m[13] - height;
-}
-
 enum class Build { FailToInfinity, FailToFloor, PassToFloor };
 const char* NameOf(Build b) {
     switch (b) {
@@ -260,23 +253,6 @@ struct Sample {
     int layers;
 };
 
-// What a run over many points found; the first few mismatches are kept for the message.
-struct Tally {
-    int checked = 0;
-    int inside = 0;
-    int grazing = 0;
-    int wrong = 0;
-    std::ostringstream first;
-    void Compare(int found, int expected, const Vec3& eye, const Vec3& p) {
-        ++checked;
-        if (found == expected) return;
-        if (++wrong <= 5) {
-            first << "\n  eye (" << eye.x << ", " << eye.y << ", " << eye.z << ") point (" << p.x
-                  << ", " << p.y << ", " << p.z << "): " << found << ", expected " << expected;
-        }
-    }
-};
-
 class PositionalVolumeTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
@@ -347,7 +323,7 @@ protected:
         } else {
             end.kind = WallEnd::Kind::AtPlane;
             end.length = 1e4f;
-            HeightPlane(mesh_.matrix, floor_, end.plane);
+            volume::HeightPlane(mesh_.matrix, floor_, end.plane);
         }
         const bool open = GetParam().open;
         volume::VolumeArrays out;

@@ -32,6 +32,7 @@ using testsupport::CountCrossings;
 using testsupport::Crossings;
 using testsupport::MakeTriangle;
 using testsupport::Point4;
+using testsupport::Tally;
 using testsupport::Towards;
 using testsupport::Triangle4;
 using volume::WallEnd;
@@ -167,14 +168,6 @@ const CasterCase kCasters[] = {
     {"Canopy", Canopy, Vec3(12, 8, 6), true, false},
     {"MirroredTurnedCanopy", MirroredCanopy, Vec3(12, 8, 6), true, false},
 };
-
-// The world plane y = height in the mesh's frame.
-void HeightPlane(const Matrix4& m, float height, float plane[4]) {
-    plane[0] = m[1];
-    plane[1] = m[5];
-    plane[2] = m[9];
-    plane[3] = m[13] - height;
-}
 
 // The ways a volume is built, as the renderer builds them.
 enum class Build {
@@ -330,7 +323,7 @@ protected:
             default:
                 end.kind = WallEnd::Kind::AtPlane;
                 end.length = 1e4f;
-                HeightPlane(mesh_.matrix, floor_, end.plane);
+                volume::HeightPlane(mesh_.matrix, floor_, end.plane);
         }
         return end;
     }
@@ -348,8 +341,8 @@ protected:
         }
         volume::Gap gaps[2];
         for (int g = 0; g < 2; ++g) {
-            HeightPlane(mesh_.matrix, gapHeights_[2 * g], gaps[g].entry);
-            HeightPlane(mesh_.matrix, gapHeights_[2 * g + 1], gaps[g].exit);
+            volume::HeightPlane(mesh_.matrix, gapHeights_[2 * g], gaps[g].entry);
+            volume::HeightPlane(mesh_.matrix, gapHeights_[2 * g + 1], gaps[g].exit);
         }
         const std::size_t gapCount = b == Build::PassCutOpen ? 2 : 0;
         volume::AddDepthPassVolume(mesh_.vertices, Walls(b), LoopEnds(b), light_, end,
@@ -411,23 +404,6 @@ protected:
     float passLength_ = 0.0f;
     double nearestAlong_ = 0.0;  // the caster's least reach along the light's travel
     float gapHeights_[4] = {};   // entry and exit of the upper gap, then of the lower
-};
-
-// What a run over many points found; the first few mismatches are kept for the message.
-struct Tally {
-    int checked = 0;
-    int inside = 0;
-    int grazing = 0;
-    int wrong = 0;
-    std::ostringstream first;
-    void Compare(int found, int expected, const Vec3& eye, const Vec3& p) {
-        ++checked;
-        if (found == expected) return;
-        if (++wrong <= 5) {
-            first << "\n  eye (" << eye.x << ", " << eye.y << ", " << eye.z << ") point (" << p.x
-                  << ", " << p.y << ", " << p.z << "): " << found << ", expected " << expected;
-        }
-    }
 };
 
 // ---- Closed volumes and open walls ------------------------------------------------------------

@@ -201,12 +201,19 @@ std::vector<std::pair<std::string, float>> CallersState() {
         const float f[4] = {float(v[0]), float(v[1]), float(v[2]), float(v[3])};
         add(name, f, n);
     };
-    const std::pair<const char*, GLenum> enables[] = {
-        {"blend", GL_BLEND},         {"scissor", GL_SCISSOR_TEST}, {"stencil", GL_STENCIL_TEST},
-        {"cull", GL_CULL_FACE},      {"lighting", GL_LIGHTING},    {"texture", GL_TEXTURE_2D},
-        {"fog", GL_FOG},             {"depth", GL_DEPTH_TEST},     {"light0", GL_LIGHT0},
-        {"light1", GL_LIGHT1},       {"light2", GL_LIGHT2},        {"polygon offset", GL_POLYGON_OFFSET_FILL},
-        {"colour material", GL_COLOR_MATERIAL}};
+    const std::pair<const char*, GLenum> enables[] = {{"blend", GL_BLEND},
+                                                      {"scissor", GL_SCISSOR_TEST},
+                                                      {"stencil", GL_STENCIL_TEST},
+                                                      {"cull", GL_CULL_FACE},
+                                                      {"lighting", GL_LIGHTING},
+                                                      {"texture", GL_TEXTURE_2D},
+                                                      {"fog", GL_FOG},
+                                                      {"depth", GL_DEPTH_TEST},
+                                                      {"light0", GL_LIGHT0},
+                                                      {"light1", GL_LIGHT1},
+                                                      {"light2", GL_LIGHT2},
+                                                      {"polygon offset", GL_POLYGON_OFFSET_FILL},
+                                                      {"colour material", GL_COLOR_MATERIAL}};
     for (const auto& [name, what] : enables) {
         const float on = glIsEnabled(what) ? 1.0f : 0.0f;
         add(name, &on, 1);
@@ -253,7 +260,8 @@ TEST_F(ShadowRendererTest, AFrameLeavesTheCallersStateAsItFoundIt) {
     world.scene.AddLight(&point);
     world.renderer.AttachContext();
     const float eye[3] = {0, 8, 9};
-    const std::vector<std::vector<Light*>> lightSets = {{&world.light}, {&point}, {&world.light, &point}};
+    const std::vector<std::vector<Light*>> lightSets = {
+        {&world.light}, {&point}, {&world.light, &point}};
     for (const std::vector<Light*>& lights : lightSets) {
         world.renderer.SetLights(std::span<Light* const>(lights.data(), lights.size()));
         for (bool literal : {true, false}) {

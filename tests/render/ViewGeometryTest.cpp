@@ -326,13 +326,13 @@ TEST(VanishingPointTest, InViewExactlyWhenItProjectsIntoTheWindow) {
         bool inView;
     };
     const Case cases[] = {
-        {0, 0, Vec3(0, 0, -1), true},        // straight ahead
-        {0, 0, Vec3(0, 0, 1), false},        // straight behind: w < 0
-        {0, 0, Vec3(0.7f, 0, -1), true},     // 35 degrees to the right
-        {0, 0, Vec3(0.9f, 0, -1), false},    // 42 degrees
-        {0, 0, Vec3(0, -0.55f, -1), true},   // 29 degrees down
-        {0, 0, Vec3(0, -0.6f, -1), false},   // 31 degrees down
-        {0, 0, Vec3(1, 0, 0), false},        // in the eye's plane
+        {0, 0, Vec3(0, 0, -1), true},       // straight ahead
+        {0, 0, Vec3(0, 0, 1), false},       // straight behind: w < 0
+        {0, 0, Vec3(0.7f, 0, -1), true},    // 35 degrees to the right
+        {0, 0, Vec3(0.9f, 0, -1), false},   // 42 degrees
+        {0, 0, Vec3(0, -0.55f, -1), true},  // 29 degrees down
+        {0, 0, Vec3(0, -0.6f, -1), false},  // 31 degrees down
+        {0, 0, Vec3(1, 0, 0), false},       // in the eye's plane
         // The demonstration's light from the start view (far below the window), and from
         // under the fighter looking the way the light goes (within it).
         {0, 0, Vec3(-12, -15, -10), false},

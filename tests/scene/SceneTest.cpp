@@ -99,7 +99,7 @@ TEST_F(SceneTest, ListOperations) {
     EXPECT_TRUE(scene.lights.empty());
     EXPECT_EQ(scene.materialColours.size(), 1u);
     EXPECT_EQ(scene.camera, &camera);
-    EXPECT_EQ(a.matrix[0], 0.5f);  // the objects themselves are untouched
+    EXPECT_EQ(a.matrix[0], 0.5f);         // the objects themselves are untouched
     EXPECT_EQ(adopted->matrix[5], 0.5f);  // and the adopted one lives as long as the scene
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,24 @@
 #include "mesh/ShadowVolume.h"
 
 namespace testsupport {
+
+// Counts found at many points against the counts expected; the first few mismatches are kept
+// for the message.
+struct Tally {
+    int checked = 0;
+    int inside = 0;
+    int grazing = 0;
+    int wrong = 0;
+    std::ostringstream first;
+    void Compare(int found, int expected, const Vec3& eye, const Vec3& p) {
+        ++checked;
+        if (found == expected) return;
+        if (++wrong <= 5) {
+            first << "\n  eye (" << eye.x << ", " << eye.y << ", " << eye.z << ") point (" << p.x
+                  << ", " << p.y << ", " << p.z << "): " << found << ", expected " << expected;
+        }
+    }
+};
 
 // A point in homogeneous coordinates; w = 0 is the point at infinity in direction (x, y, z).
 struct Point4 {

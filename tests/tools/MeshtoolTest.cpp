@@ -56,7 +56,8 @@ TEST(MeshtoolTest, BadFileGivesOneLineAndFailure) {
     std::ofstream(path, std::ios::binary) << "abc";
     const testsupport::CommandRun bad = Meshtool("info " + path);
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.output, "meshtool: " + path + ": only 3 bytes, shorter than the 12-byte header\n");
+    EXPECT_EQ(bad.output,
+              "meshtool: " + path + ": only 3 bytes, shorter than the 12-byte header\n");
 
     const testsupport::CommandRun missing = Meshtool("info " + TempPath("missing.sos"));
     EXPECT_EQ(missing.exitCode, 1);
