@@ -59,6 +59,24 @@ inline bool OnTheOutline(unsigned c0, unsigned c1) {
     return ((c0 | c1) & kGone) == 0 && ((c0 ^ c1) & kTurnedTo) != 0;
 }
 
+// (x, y, z) through the inverse of the placement's 3 x 3 part, the adjugate over the
+// determinant: with the part's rows a = (m0 m4 m8), b = (m1 m5 m9), c = (m2 m6 m10), the
+// adjugate's columns are b x c, c x a, a x b. False when the part is singular.
+bool ThroughInversePart(const Matrix4& m, double x, double y, double z, Vec3& out) {
+    const double a0 = m[0], a1 = m[4], a2 = m[8];
+    const double b0 = m[1], b1 = m[5], b2 = m[9];
+    const double c0 = m[2], c1 = m[6], c2 = m[10];
+    const double bc0 = b1 * c2 - b2 * c1, bc1 = b2 * c0 - b0 * c2, bc2 = b0 * c1 - b1 * c0;
+    const double ca0 = c1 * a2 - c2 * a1, ca1 = c2 * a0 - c0 * a2, ca2 = c0 * a1 - c1 * a0;
+    const double ab0 = a1 * b2 - a2 * b1, ab1 = a2 * b0 - a0 * b2, ab2 = a0 * b1 - a1 * b0;
+    const double det = a0 * bc0 + a1 * bc1 + a2 * bc2;
+    if (det == 0.0) return false;
+    out = Vec3(static_cast<float>((bc0 * x + ca0 * y + ab0 * z) / det),
+               static_cast<float>((bc1 * x + ca1 * y + ab1 * z) / det),
+               static_cast<float>((bc2 * x + ca2 * y + ab2 * z) / det));
+    return true;
+}
+
 }  // namespace
 
 bool Mirrors(const Matrix4& placement) { return Determinant3(placement) < 0.0; }
@@ -81,16 +99,8 @@ LightInMesh DirectionalLightInMeshFrame(const Matrix4& m, Light& light) {
                           m[10] == 1.0f;
     if (identity) return {travel, false};
 
-    // Rows of the 3 x 3 part: a = (m0 m4 m8), b = (m1 m5 m9), c = (m2 m6 m10). Its inverse is
-    // the adjugate over the determinant; the adjugate's columns are b x c, c x a, a x b.
-    const double a0 = m[0], a1 = m[4], a2 = m[8];
-    const double b0 = m[1], b1 = m[5], b2 = m[9];
-    const double c0 = m[2], c1 = m[6], c2 = m[10];
-    const double bc0 = b1 * c2 - b2 * c1, bc1 = b2 * c0 - b0 * c2, bc2 = b0 * c1 - b1 * c0;
-    const double ca0 = c1 * a2 - c2 * a1, ca1 = c2 * a0 - c0 * a2, ca2 = c0 * a1 - c1 * a0;
-    const double ab0 = a1 * b2 - a2 * b1, ab1 = a2 * b0 - a0 * b2, ab2 = a0 * b1 - a1 * b0;
-    const double det = a0 * bc0 + a1 * bc1 + a2 * bc2;
-    if (det == 0.0) {
+    Vec3 inMesh;
+    if (!ThroughInversePart(m, travel.x, travel.y, travel.z, inMesh)) {
         // A flattened caster has no frame to express the light in; take it through the part as
         // stored, which keeps the facing signs of its remaining faces meaningful.
         return {Vec3(m[0] * travel.x + m[4] * travel.y + m[8] * travel.z,
@@ -98,31 +108,19 @@ LightInMesh DirectionalLightInMeshFrame(const Matrix4& m, Light& light) {
                      m[2] * travel.x + m[6] * travel.y + m[10] * travel.z),
                 false};
     }
-    const double x = travel.x, y = travel.y, z = travel.z;
-    return {Vec3(static_cast<float>((bc0 * x + ca0 * y + ab0 * z) / det),
-                 static_cast<float>((bc1 * x + ca1 * y + ab1 * z) / det),
-                 static_cast<float>((bc2 * x + ca2 * y + ab2 * z) / det)),
-            false};
+    return {inMesh, false};
 }
 
 LightInMesh LightInMeshFrame(const Matrix4& m, Light& light) {
     if (!light.positional) return DirectionalLightInMeshFrame(m, light);
     const Vec3 p = light.GetPosition();
-    // The inverse of the affine placement: p - t through the inverse of the 3 x 3 part, whose
-    // columns are the adjugate's over the determinant (as in DirectionalLightInMeshFrame).
-    const double a0 = m[0], a1 = m[4], a2 = m[8];
-    const double b0 = m[1], b1 = m[5], b2 = m[9];
-    const double c0 = m[2], c1 = m[6], c2 = m[10];
-    const double bc0 = b1 * c2 - b2 * c1, bc1 = b2 * c0 - b0 * c2, bc2 = b0 * c1 - b1 * c0;
-    const double ca0 = c1 * a2 - c2 * a1, ca1 = c2 * a0 - c0 * a2, ca2 = c0 * a1 - c1 * a0;
-    const double ab0 = a1 * b2 - a2 * b1, ab1 = a2 * b0 - a0 * b2, ab2 = a0 * b1 - a1 * b0;
-    const double det = a0 * bc0 + a1 * bc1 + a2 * bc2;
-    if (det == 0.0) return {p, true};
-    const double x = double(p.x) - m[12], y = double(p.y) - m[13], z = double(p.z) - m[14];
-    return {Vec3(static_cast<float>((bc0 * x + ca0 * y + ab0 * z) / det),
-                 static_cast<float>((bc1 * x + ca1 * y + ab1 * z) / det),
-                 static_cast<float>((bc2 * x + ca2 * y + ab2 * z) / det)),
-            true};
+    // The inverse of the affine placement: p - t through the inverse of the 3 x 3 part.
+    Vec3 inMesh;
+    if (!ThroughInversePart(m, double(p.x) - m[12], double(p.y) - m[13], double(p.z) - m[14],
+                            inMesh)) {
+        return {p, true};
+    }
+    return {inMesh, true};
 }
 
 void FindSilhouette(const Mesh& mesh, const LightInMesh& light, bool withLightCap, Silhouette& out,

@@ -13,13 +13,6 @@
 namespace render {
 namespace {
 
-bool SameMatrix(const Matrix4& a, const Matrix4& b) {
-    for (int i = 0; i < 16; ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
-}
-
 void ThroughCamera(Camera& camera) {
     glLoadIdentity();
     camera.ApplyTransform();
@@ -90,7 +83,7 @@ std::uint32_t CasterShadows::Update(float sceneFloor, const std::vector<Mesh*>& 
         const Mesh& mesh = *casters[i];
         CasterShadow& shadow = states_[i];
         bool current = shadow.searchedMesh == &mesh && shadow.searchedChanges == mesh.Changes() &&
-                       SameMatrix(shadow.searchedMatrix, mesh.matrix);
+                       shadow.searchedMatrix == mesh.matrix;
         for (int k = 0; k < 4; ++k)
             current = current && shadow.searchedLight[k] == light.lightPosition[k];
         current = current && shadow.searchedSpot.x == light.spotDirection.x &&

@@ -10,16 +10,6 @@
 #include "render/RasteriserTuning.h"
 
 namespace render {
-namespace {
-
-bool SameMatrix(const Matrix4& a, const Matrix4& b) {
-    for (int i = 0; i < 16; ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void FindFacesLitByDiffuse(const Mesh& mesh, Light& light, std::vector<unsigned char>& lit,
                            std::vector<unsigned char>& away) {
@@ -57,7 +47,7 @@ const std::vector<unsigned char>& SceneCuller::LitByDiffuse(MeshRuns& r, const M
                                                             Light& light) {
     const Vec3 towards = light.GetPosition();
     const bool same = r.litKnown && towards.x == r.litTowards.x && towards.y == r.litTowards.y &&
-                      towards.z == r.litTowards.z && SameMatrix(mesh.matrix, r.litMatrix) &&
+                      towards.z == r.litTowards.z && mesh.matrix == r.litMatrix &&
                       mesh.Changes() == r.litChanges && !light.positional;
     if (!same) {
         FindFacesLitByDiffuse(mesh, light, r.litByDiffuse, away_);

@@ -40,6 +40,8 @@ struct Matrix4 {
     float operator[](std::size_t k) const { return m[k]; }
     float* Data() { return m; }
     const float* Data() const { return m; }
+    // Element by element, as floats compare.
+    bool operator==(const Matrix4&) const = default;
 };
 
 class SceneObject {
@@ -48,17 +50,17 @@ public:
     SceneObject();
 
     // The four virtual operations, in slot order.
-    virtual void ApplyTransform();   // glMultMatrixf(matrix)
-    virtual float* GetMatrix();      // pointer to the 16 floats of matrix
-    virtual Vec3 GetDirection();     // negated third column
-    virtual Vec3 GetPosition();      // negated translation
+    virtual void ApplyTransform();  // glMultMatrixf(matrix)
+    virtual float* GetMatrix();     // pointer to the 16 floats of matrix
+    virtual Vec3 GetDirection();    // negated third column
+    virtual Vec3 GetPosition();     // negated translation
     // After the four slots; lets an owner delete a mesh, light or camera it holds.
     virtual ~SceneObject() = default;
 
     void SetIdentity();
-    void TranslateGlobal(float x, float y, float z);        // matrix := T * A
+    void TranslateGlobal(float x, float y, float z);            // matrix := T * A
     void RotateGlobal(float angle, float x, float y, float z);  // matrix := R * A
-    void TranslateLocal(float x, float y, float z);         // matrix := matrix * T
+    void TranslateLocal(float x, float y, float z);             // matrix := matrix * T
     void RotateLocal(float angle, float x, float y, float z);   // matrix := matrix * R
     // Scales in the object's own frame (matrix := A * S); on a fresh object this is
     // diag(s, s, s, 1).
