@@ -8,6 +8,8 @@
 #
 #   bench/compare-lights.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
+# shellcheck source=frame-rate-common.sh
+source "$(dirname "$0")/frame-rate-common.sh"
 
 usage="usage: $0 BUILD_DIR [ROUNDS]"
 if [[ ${1:-} == --help || ${1:-} == -h ]]; then
@@ -22,29 +24,10 @@ fi
     echo "$0: $1: no such folder" >&2
     exit 1
 }
-build=$(cd "$1" && pwd)
 rounds=${2:-3}
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || {
-    echo "$0: ROUNDS \"$rounds\" is not a whole number of 1 or more" >&2
-    exit 2
-}
-[[ -x "$build/bin/demo-fps" && -f "$build/data/fighter.sos" ]] || {
-    echo "$0: $build has no bin/demo-fps or data/" >&2
-    exit 1
-}
+check_build_and_rounds "$1" "$rounds"
 
-display=90
-while [[ -e /tmp/.X${display}-lock || -e /tmp/.X11-unix/X${display} ]]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X${display} ]] && break
-    sleep 0.1
-done
-export DISPLAY=":$display" SDL_VIDEODRIVER=x11
+start_own_xvfb
 
 # n point lights of range 4 on the circle, as --light options.
 ring() {

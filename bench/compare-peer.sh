@@ -2,14 +2,16 @@
 # Frame rates of the demonstration (demo-fps) and of the peer engine drawing the same ground.sos
 # and fighter.sos, in interleaved rounds under one Xvfb of our own, with medians and ratios.
 # Modes: shadows off; shadows on; on with the light turning; on in a 1280 x 1024 window; on with
-# the eye under the fighter (inside its volume). The
-# peer is built elsewhere; this script only runs it.
+# the eye under the fighter (inside its volume). The peer is built elsewhere; this script only
+# runs it.
 #
 #   bench/compare-peer.sh BUILD_DIR PEER_DIR [ROUNDS]
 #
 # BUILD_DIR holds bin/demo-fps and data/; PEER_DIR holds the peer's ./peer. 600 timed frames
 # after 60 warm-up frames each, like the peer's own protocol.
 set -euo pipefail
+# shellcheck source=frame-rate-common.sh
+source "$(dirname "$0")/frame-rate-common.sh"
 
 usage="usage: $0 BUILD_DIR PEER_DIR [ROUNDS]"
 if [[ ${1:-} == --help || ${1:-} == -h ]]; then
@@ -26,36 +28,15 @@ for folder in "$1" "$2"; do
         exit 1
     }
 done
-build=$(cd "$1" && pwd)
 peer=$(cd "$2" && pwd)
 rounds=${3:-3}
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || {
-    echo "$0: ROUNDS \"$rounds\" is not a whole number of 1 or more" >&2
-    exit 2
-}
-[[ -x "$build/bin/demo-fps" && -f "$build/data/fighter.sos" ]] || {
-    echo "$0: $build has no bin/demo-fps or data/" >&2
-    exit 1
-}
+check_build_and_rounds "$1" "$rounds"
 [[ -x "$peer/peer" ]] || {
     echo "$0: $peer/peer is not built" >&2
     exit 1
 }
 
-# A display number nobody uses, and only our Xvfb's pid is ever stopped. The screen holds the
-# big window whole.
-display=90
-while [[ -e /tmp/.X${display}-lock || -e /tmp/.X11-unix/X${display} ]]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X${display} ]] && break
-    sleep 0.1
-done
-export DISPLAY=":$display" SDL_VIDEODRIVER=x11
+start_own_xvfb
 
 # The view under the fighter: the eye just below its belly, inside its volume, looking the way
 # the light goes and a little down, so that the fighter's belly, the box and the fighter's
