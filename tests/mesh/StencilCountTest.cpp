@@ -105,6 +105,19 @@ void DrawClosedToPlane(Mesh& caster, const ClosedVolume& v, const float plane[4]
     volume::Draw(arrays);
 }
 
+// The counts read back against the ray cast of the caster towards the light, judged on the
+// shadowed pixels and the lit ones apart; the shadow must cover a fair area.
+void ExpectTheRayCastsShadow(const std::vector<std::uint8_t>& stencil,
+                             const testsupport::SurfacePoints& surface, Light& light,
+                             const testsupport::Occluder& caster) {
+    const std::vector<std::uint8_t> expected =
+        testsupport::ShadowMask(surface, light.GetPosition(), {&caster});
+    const testsupport::MaskAgreement agreement =
+        testsupport::CompareMasks(stencil, expected, surface);
+    EXPECT_GT(agreement.shadowedCompared, 200) << "the shadow should cover a fair area";
+    EXPECT_TRUE(testsupport::ShadowAndLightAgree(agreement));
+}
+
 TEST_P(StencilCountTest, VolumeCountMatchesRayCast) {
     const Placement& p = GetParam();
     Mesh box;
@@ -244,12 +257,7 @@ TEST_P(CappedVolumeTest, CountMatchesRayCastFromOutsideAndInside) {
         glDisable(GL_CULL_FACE);
         glDisable(GL_STENCIL_TEST);
 
-        const std::vector<std::uint8_t> expected =
-            testsupport::ShadowMask(surface, light.GetPosition(), {&occluder});
-        const testsupport::MaskAgreement agreement =
-            testsupport::CompareMasks(stencil, expected, surface);
-        EXPECT_GT(agreement.shadowedCompared, 200) << "the shadow should cover a fair area";
-        EXPECT_TRUE(testsupport::ShadowAndLightAgree(agreement));
+        ExpectTheRayCastsShadow(stencil, surface, light, occluder);
     }
 }
 
@@ -446,12 +454,7 @@ TEST_P(EdgeOnFaceTest, OutlineStaysClosedInBothMethods) {
         glDisable(GL_CULL_FACE);
         glDisable(GL_STENCIL_TEST);
 
-        const std::vector<std::uint8_t> expected =
-            testsupport::ShadowMask(surface, light.GetPosition(), {&occluder});
-        const testsupport::MaskAgreement agreement =
-            testsupport::CompareMasks(stencil, expected, surface);
-        EXPECT_GT(agreement.shadowedCompared, 200) << "the shadow should cover a fair area";
-        EXPECT_TRUE(testsupport::ShadowAndLightAgree(agreement));
+        ExpectTheRayCastsShadow(stencil, surface, light, occluder);
     }
 }
 
