@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     bool turn = false;
     bool reference = false;
     int casters = 1;
-    std::vector<LightSpec> lights;
+    std::vector<LightSetting> lights;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -181,13 +181,13 @@ int main(int argc, char** argv) {
                 return Refuse(refused + "a whole number of 1 to 1024");
             }
         } else if (option == "--light") {
-            LightSpec spec;
+            LightSetting setting;
             std::string reason;
-            if (!ParseLightSpec(value, spec, reason)) return Refuse("--light: " + reason);
+            if (!ParseLightSetting(value, setting, reason)) return Refuse("--light: " + reason);
             if (lights.size() == std::size_t(kMaxSceneLights)) {
                 return Refuse("--light: at most " + std::to_string(kMaxSceneLights) + " lights");
             }
-            lights.push_back(spec);
+            lights.push_back(setting);
         } else {
             if (value[0] == '\0') return Refuse("--model: the file name is empty");
             modelPath = value;

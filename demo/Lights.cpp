@@ -53,17 +53,18 @@ Vec3 Turned(const Vec3& v, float degrees) {
     return Vec3(float(c * v.x + s * v.z), v.y, float(-s * v.x + c * v.z));
 }
 
-void Place(Light& light, const LightSpec& spec) {
-    const Vec3 at(spec.at[0], spec.at[1], spec.at[2]);
-    if (spec.kind == SceneLightKind::Directional) {
+void Place(Light& light, const LightSetting& setting) {
+    const Vec3 at(setting.at[0], setting.at[1], setting.at[2]);
+    if (setting.kind == SceneLightKind::Directional) {
         light.SetPosition(at.x, at.y, at.z, false);
         SetRange(light, 0.0f);
         return;
     }
     light.SetPosition(at.x, at.y, at.z, true);
-    const Vec3 d = Unit(Vec3(spec.direction[0], spec.direction[1], spec.direction[2]));
-    light.SetSpot(d.x, d.y, d.z, spec.kind == SceneLightKind::Spot ? spec.cutoff : 180.0f, 0.0f);
-    SetRange(light, spec.range);
+    const Vec3 d = Unit(Vec3(setting.direction[0], setting.direction[1], setting.direction[2]));
+    light.SetSpot(d.x, d.y, d.z, setting.kind == SceneLightKind::Spot ? setting.cutoff : 180.0f,
+                  0.0f);
+    SetRange(light, setting.range);
 }
 
 Colour Share(const Colour& c, float share) {
@@ -93,21 +94,21 @@ void UpdateRendererLights() {
 void CycleSceneLightKind() {
     const Vec3 at = sceneLight.GetPosition();
     const Vec3 towards = Unit(at);  // from the origin to the light
-    LightSpec spec;
-    spec.kind = sceneLightKind == SceneLightKind::Directional ? SceneLightKind::Point
-                : sceneLightKind == SceneLightKind::Point     ? SceneLightKind::Spot
-                                                              : SceneLightKind::Directional;
-    const float distance = spec.kind == SceneLightKind::Directional ? 1.0f : kPointDistance;
-    spec.at[0] = towards.x * distance;
-    spec.at[1] = towards.y * distance;
-    spec.at[2] = towards.z * distance;
-    spec.direction[0] = -towards.x;
-    spec.direction[1] = -towards.y;
-    spec.direction[2] = -towards.z;
-    spec.cutoff = kSpotCutoff;
-    Place(sceneLight, spec);
+    LightSetting setting;
+    setting.kind = sceneLightKind == SceneLightKind::Directional ? SceneLightKind::Point
+                   : sceneLightKind == SceneLightKind::Point     ? SceneLightKind::Spot
+                                                                 : SceneLightKind::Directional;
+    const float distance = setting.kind == SceneLightKind::Directional ? 1.0f : kPointDistance;
+    setting.at[0] = towards.x * distance;
+    setting.at[1] = towards.y * distance;
+    setting.at[2] = towards.z * distance;
+    setting.direction[0] = -towards.x;
+    setting.direction[1] = -towards.y;
+    setting.direction[2] = -towards.z;
+    setting.cutoff = kSpotCutoff;
+    Place(sceneLight, setting);
     sceneLight.Apply();
-    sceneLightKind = spec.kind;
+    sceneLightKind = setting.kind;
     volumesDirty = true;
     UpdateRendererLights();
 }
@@ -122,13 +123,13 @@ bool AddExtraLight() {
     light.SetColours(Colour{0.0f, 0.0f, 0.0f, 1.0f},
                      Colour{0.6f * c[0], 0.6f * c[1], 0.6f * c[2], 1.0f},
                      Colour{0.2f * c[0], 0.2f * c[1], 0.2f * c[2], 1.0f});
-    LightSpec spec;
-    spec.kind = SceneLightKind::Point;
+    LightSetting setting;
+    setting.kind = SceneLightKind::Point;
     const double angle = (45.0 * k + 20.0) * 3.14159265358979323846 / 180.0;
-    spec.at[0] = float(kExtraRadius * std::cos(angle));
-    spec.at[1] = 4.5f + 0.4f * float(k);  // over the casters: their shadows fall on the ground
-    spec.at[2] = float(kExtraRadius * std::sin(angle));
-    Place(light, spec);
+    setting.at[0] = float(kExtraRadius * std::cos(angle));
+    setting.at[1] = 4.5f + 0.4f * float(k);  // over the casters: their shadows fall on the ground
+    setting.at[2] = float(kExtraRadius * std::sin(angle));
+    Place(light, setting);
     light.Apply();
     scene.AddLight(&light);
     ++extraLightCount;
@@ -181,7 +182,7 @@ void DrawLightMarkers() {
     glPopAttrib();
 }
 
-bool ParseLightSpec(const std::string& text, LightSpec& spec, std::string& error) {
+bool ParseLightSetting(const std::string& text, LightSetting& setting, std::string& error) {
     const std::size_t colon = text.find(':');
     const std::string kind = text.substr(0, colon);
     std::vector<float> values;
@@ -203,7 +204,7 @@ bool ParseLightSpec(const std::string& text, LightSpec& spec, std::string& error
             at = end + 1;
         }
     }
-    spec = LightSpec{};
+    setting = LightSetting{};
     auto wants = [&](std::size_t least, std::size_t most, const char* form) {
         if (values.size() >= least && values.size() <= most) return true;
         error = "\"" + text + "\": " + form;
@@ -211,31 +212,31 @@ bool ParseLightSpec(const std::string& text, LightSpec& spec, std::string& error
     };
     if (kind == "directional") {
         if (!wants(3, 3, "directional:X,Y,Z (towards the light)")) return false;
-        spec.kind = SceneLightKind::Directional;
+        setting.kind = SceneLightKind::Directional;
         if (values[0] == 0.0f && values[1] == 0.0f && values[2] == 0.0f) {
             error = "\"" + text + "\": a direction of length 0";
             return false;
         }
     } else if (kind == "point") {
         if (!wants(3, 4, "point:X,Y,Z[,RANGE]")) return false;
-        spec.kind = SceneLightKind::Point;
+        setting.kind = SceneLightKind::Point;
         if (values.size() == 4) {
             if (!(values[3] > 0.0f)) {
                 error = "\"" + text + "\": a range above 0";
                 return false;
             }
-            spec.range = values[3];
+            setting.range = values[3];
         }
     } else if (kind == "spot") {
         if (!wants(7, 7, "spot:X,Y,Z,DX,DY,DZ,CUTOFF (the direction it points, degrees)")) {
             return false;
         }
-        spec.kind = SceneLightKind::Spot;
-        spec.direction[0] = values[3];
-        spec.direction[1] = values[4];
-        spec.direction[2] = values[5];
-        spec.cutoff = values[6];
-        if (!(spec.cutoff > 0.0f && spec.cutoff <= 90.0f)) {
+        setting.kind = SceneLightKind::Spot;
+        setting.direction[0] = values[3];
+        setting.direction[1] = values[4];
+        setting.direction[2] = values[5];
+        setting.cutoff = values[6];
+        if (!(setting.cutoff > 0.0f && setting.cutoff <= 90.0f)) {
             error = "\"" + text + "\": a cutoff above 0 and at most 90 degrees";
             return false;
         }
@@ -247,15 +248,15 @@ bool ParseLightSpec(const std::string& text, LightSpec& spec, std::string& error
         error = "\"" + text + "\": directional:, point: or spot:";
         return false;
     }
-    for (int k = 0; k < 3; ++k) spec.at[k] = values[k];
+    for (int k = 0; k < 3; ++k) setting.at[k] = values[k];
     return true;
 }
 
-void UseLights(const std::vector<LightSpec>& specs) {
+void UseLights(const std::vector<LightSetting>& settings) {
     while (RemoveExtraLight()) {
     }
-    if (specs.empty()) return;
-    const std::size_t count = std::min<std::size_t>(specs.size(), kMaxSceneLights);
+    if (settings.empty()) return;
+    const std::size_t count = std::min<std::size_t>(settings.size(), kMaxSceneLights);
     const float share = 1.0f / float(count);
     const Colour ambient = Share(sceneLight.ambient, share);
     const Colour diffuse = Share(sceneLight.diffuse, share);
@@ -263,10 +264,10 @@ void UseLights(const std::vector<LightSpec>& specs) {
     for (std::size_t k = 0; k < count; ++k) {
         if (k > 0 && !AddExtraLight()) break;
         Light& light = k == 0 ? sceneLight : extraLights[k - 1];
-        Place(light, specs[k]);
+        Place(light, settings[k]);
         light.SetColours(ambient, diffuse, specular);
         light.Apply();
-        if (k == 0) sceneLightKind = specs[k].kind;
+        if (k == 0) sceneLightKind = settings[k].kind;
     }
     volumesDirty = true;
     UpdateRendererLights();

@@ -42,7 +42,7 @@ void DrawLightMarkers();
 
 // What --light asks for: "directional:X,Y,Z" (towards the light), "point:X,Y,Z[,RANGE]",
 // "spot:X,Y,Z,DX,DY,DZ,CUTOFF" (the direction it points, the cutoff in degrees).
-struct LightSpec {
+struct LightSetting {
     SceneLightKind kind = SceneLightKind::Directional;
     float at[3] = {0.0f, 0.0f, 0.0f};
     float direction[3] = {0.0f, 0.0f, -1.0f};
@@ -50,7 +50,7 @@ struct LightSpec {
     float cutoff = 180.0f;
 };
 // False, with the reason in `error`, for text of no such form.
-bool ParseLightSpec(const std::string& text, LightSpec& spec, std::string& error);
+bool ParseLightSetting(const std::string& text, LightSetting& setting, std::string& error);
 // Replaces the composed light by these, in order (at most kMaxSceneLights), with its colours,
 // each light's share of them divided evenly. Needs the composed scene and a current context.
-void UseLights(const std::vector<LightSpec>& specs);
+void UseLights(const std::vector<LightSetting>& settings);

@@ -61,14 +61,14 @@ void Canopy() {
 }
 
 void UseLights(const std::vector<std::string>& texts) {
-    std::vector<LightSpec> specs;
+    std::vector<LightSetting> settings;
     for (const std::string& t : texts) {
-        LightSpec spec;
+        LightSetting setting;
         std::string error;
-        ASSERT_TRUE(ParseLightSpec(t, spec, error)) << error;
-        specs.push_back(spec);
+        ASSERT_TRUE(ParseLightSetting(t, setting, error)) << error;
+        settings.push_back(setting);
     }
-    ::UseLights(specs);
+    ::UseLights(settings);
 }
 
 const Setting kViews[] = {

@@ -123,13 +123,13 @@ TEST_F(FrameStatisticsTest, CountsAreTheCastersSilhouetteEdgesAndCapsFoundOnTheC
 // edges.
 TEST_F(FrameStatisticsTest, SeveralLightsGiveTheirFiguresEach) {
     const Vec3 towards[2] = {Vec3(12.0f, 15.0f, 10.0f), Vec3(-5.0f, 10.0f, 4.0f)};
-    std::vector<LightSpec> specs(2);
+    std::vector<LightSetting> settings(2);
     for (int k = 0; k < 2; ++k) {
-        specs[k].at[0] = towards[k].x;
-        specs[k].at[1] = towards[k].y;
-        specs[k].at[2] = towards[k].z;
+        settings[k].at[0] = towards[k].x;
+        settings[k].at[1] = towards[k].y;
+        settings[k].at[2] = towards[k].z;
     }
-    UseLights(specs);
+    UseLights(settings);
     Press('V');
     Press('N');  // the second light's views
     Frame();

@@ -24,11 +24,11 @@ namespace {
 
 using demotest::DemoTest;
 
-LightSpec Spec(const std::string& text) {
-    LightSpec spec;
+LightSetting Setting(const std::string& text) {
+    LightSetting setting;
     std::string error;
-    EXPECT_TRUE(ParseLightSpec(text, spec, error)) << error;
-    return spec;
+    EXPECT_TRUE(ParseLightSetting(text, setting, error)) << error;
+    return setting;
 }
 
 Vec3 Centre(const Mesh& mesh) {
@@ -51,9 +51,9 @@ protected:
         clearMask |= GL_STENCIL_BUFFER_BIT;
     }
     void Use(const std::vector<std::string>& texts) {
-        std::vector<LightSpec> specs;
-        for (const std::string& t : texts) specs.push_back(Spec(t));
-        UseLights(specs);
+        std::vector<LightSetting> settings;
+        for (const std::string& t : texts) settings.push_back(Setting(t));
+        UseLights(settings);
     }
     // Light k's own counts after a frame (several lights leave only the last one's).
     std::vector<std::uint8_t> CountsOf(std::size_t k) {

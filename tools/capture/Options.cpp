@@ -165,13 +165,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             }
             options.passes = value == "auto" ? 0 : value[0] - '0';
         } else if (option == "--light") {
-            LightSpec spec;
+            LightSetting setting;
             std::string reason;
-            if (!ParseLightSpec(value, spec, reason)) {
+            if (!ParseLightSetting(value, setting, reason)) {
                 error = "--light: " + reason;
                 return false;
             }
-            options.lights.push_back(spec);
+            options.lights.push_back(setting);
         } else if (option == "--stencil-light") {
             if (!ParseInt(value.c_str(), 0, kMaxSceneLights - 1, options.stencilLight)) {
                 error = "--stencil-light: \"" + value + "\" is not a whole number of 0 to " +

@@ -18,12 +18,12 @@ struct Options {
     std::string stencil;       // PGM of its stencil buffer; empty: none
     bool placeCamera = false;  // --camera X,Y,Z,YAW,PITCH given
     float camera[5] = {0, 2, 10, 0, 0};
-    char method = 'a';              // --method: 'a'uto, 'p'ass or 'f'ail
-    int passes = 0;                 // --passes: stencil passes, 1 or 2; 0 for auto
-    bool reference = false;         // --reference: every frame by the literal steps
-    std::string model;              // --model: shown in the fighter's place; empty: the fighter
-    std::vector<LightSpec> lights;  // --light, in order: they replace the composed light
-    int stencilLight = 0;           // --stencil-light: whose counts --stencil writes
+    char method = 'a';                 // --method: 'a'uto, 'p'ass or 'f'ail
+    int passes = 0;                    // --passes: stencil passes, 1 or 2; 0 for auto
+    bool reference = false;            // --reference: every frame by the literal steps
+    std::string model;                 // --model: shown in the fighter's place; empty: the fighter
+    std::vector<LightSetting> lights;  // --light, in order: they replace the composed light
+    int stencilLight = 0;              // --stencil-light: whose counts --stencil writes
     bool help = false;
 };
 
