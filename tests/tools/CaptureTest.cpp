@@ -53,7 +53,8 @@ bool ReadPgm(const std::string& path, Picture& picture) {
 TEST(CaptureTest, WritesTheShadowedFrameAndItsStencil) {
     const std::string png = testsupport::TempPath("shot.png");
     const std::string pgm = testsupport::TempPath("shot.pgm");
-    const testsupport::CommandRun run = RunCapture("--keys V --frames 5 --out '" + png + "' --stencil '" + pgm + "'");
+    const testsupport::CommandRun run =
+        RunCapture("--keys V --frames 5 --out '" + png + "' --stencil '" + pgm + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");
 
@@ -156,8 +157,7 @@ TEST(CaptureTest, CameraAndCountingOptionsReachTheFrame) {
     const std::string moved = testsupport::TempPath("moved.png");
     ASSERT_EQ(RunCapture("--size 160x120 --out '" + start + "'").exitCode, 0);
     ASSERT_EQ(RunCapture("--size 160x120 --camera 0,2,10,0,0 --out '" + placed + "'").exitCode, 0);
-    ASSERT_EQ(RunCapture("--size 160x120 --camera 0,2,10,20,30 --out '" + moved + "'").exitCode,
-              0);
+    ASSERT_EQ(RunCapture("--size 160x120 --camera 0,2,10,20,30 --out '" + moved + "'").exitCode, 0);
     Picture a, b, c;
     ASSERT_TRUE(ReadPng(start, a));
     ASSERT_TRUE(ReadPng(placed, b));
@@ -206,6 +206,30 @@ TEST(CaptureTest, CameraAndCountingOptionsReachTheFrame) {
     EXPECT_EQ(shadowed(counts[1]), shadowed(counts[3]));
 }
 
+// --stencil-light names the lights as the frame has them, those the keys add (+) among them:
+// each light's counts are its own, and a light the frame lacks is refused before anything is
+// written.
+TEST(CaptureTest, StencilLightChoosesAmongTheLightsTheKeysAdd) {
+    const std::string base = "--size 160x120 --frames 3 --keys V,Plus --camera 0,10,6,0,62";
+    Picture counts[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string pgm = testsupport::TempPath("light-" + std::to_string(k) + ".pgm");
+        const testsupport::CommandRun run =
+            RunCapture(base + " --stencil-light " + std::to_string(k) + " --stencil '" + pgm +
+                       "' --out '" + testsupport::TempPath("light.png") + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_TRUE(ReadPgm(pgm, counts[k]));
+    }
+    EXPECT_NE(counts[0].pixels, counts[1].pixels) << "each light counts its own shadows";
+
+    const std::string png = testsupport::TempPath("no-such-light.png");
+    const testsupport::CommandRun run = RunCapture(base + " --stencil-light 2 --out '" + png + "'");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("--stencil-light: 2 names no light of 2"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
 TEST(CaptureTest, RefusesBadArgumentsWithTheReason) {
     struct Case {
         const char* arguments;
@@ -235,7 +259,8 @@ TEST(CaptureTest, RefusesBadArgumentsWithTheReason) {
     for (const Case& c : cases) {
         const testsupport::CommandRun run = RunCapture(c.arguments);
         EXPECT_EQ(run.exitCode, 2) << c.arguments;
-        EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.arguments << "\n"
+                                                                << run.output;
         EXPECT_NE(run.output.find("usage: shadow-capture"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists("x.png"));

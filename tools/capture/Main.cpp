@@ -1,5 +1,6 @@
 // shadow-capture: runs the demonstration's real start-up (all but the settings dialog) and a
 // few frames with a fixed frame time and scripted key presses, then writes the last frame.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,8 +116,11 @@ int Capture(const capture::Options& options) {
     }
 
     const std::vector<std::uint8_t> rgb = target.ReadRGB();
+    // Known only now: the keys may have added lights (+) to those of --light.
+    const std::size_t lightTotal = std::max<std::size_t>(shadowRenderer.Lights().size(), 1);
+    const bool lightNamed = static_cast<std::size_t>(options.stencilLight) < lightTotal;
     // With several lights a frame leaves only the last one's counts.
-    if (shadowRenderer.Lights().size() > 1 && renderOptions.shadows) {
+    if (lightNamed && lightTotal > 1 && renderOptions.shadows) {
         shadowRenderer.CountLightAgain(static_cast<std::size_t>(options.stencilLight));
     }
     const std::vector<std::uint8_t> stencil = target.ReadStencil();
@@ -126,6 +130,11 @@ int Capture(const capture::Options& options) {
     mainWindow.Destroy();
     platform::SetClockOverride(nullptr);
 
+    if (!lightNamed) {
+        std::fprintf(stderr, "shadow-capture: --stencil-light: %d names no light of %zu\n",
+                     options.stencilLight, lightTotal);
+        return 2;
+    }
     if (!capture::WritePng(options.out, rgb, width, height, error)) return Fail(error);
     if (!options.stencil.empty() &&
         !capture::WritePgm(options.stencil, stencil, width, height, error)) {

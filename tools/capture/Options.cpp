@@ -198,12 +198,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         error = "--light: at most " + std::to_string(kMaxSceneLights) + " lights";
         return false;
     }
-    const std::size_t lightTotal = options.lights.empty() ? 1 : options.lights.size();
-    if (static_cast<std::size_t>(options.stencilLight) >= lightTotal) {
-        error = "--stencil-light: " + std::to_string(options.stencilLight) + " names no light of " +
-                std::to_string(lightTotal);
-        return false;
-    }
     if (options.keys.size() > static_cast<std::size_t>(options.frames)) {
         error = "--keys: " + std::to_string(options.keys.size()) +
                 " keys need at least as many --frames, not " + std::to_string(options.frames);
