@@ -236,6 +236,7 @@ TEST(MeshFileTest, BadFilesLeaveTheMeshExactlyAsItWas) {
 TEST(MeshFileTest, PipeIsReadAsFarAsItGoes) {
     // A pipe has no size to check against: the records must still be read without trusting the
     // header's counts for an allocation.
+    if (testsupport::PipePath(0).empty()) GTEST_SKIP() << "this system names no pipe by a path";
     const Bytes good = TwoTriangleFile();
     Bytes lying = good;
     lying[3] = 0x40;  // a billion vertices announced, 188 bytes sent
@@ -244,7 +245,7 @@ TEST(MeshFileTest, PipeIsReadAsFarAsItGoes) {
         ASSERT_TRUE(testsupport::MakePipe(fds));
         ASSERT_EQ(write(fds[1], bytes->data(), bytes->size()), ssize_t(bytes->size()));
         close(fds[1]);
-        const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
+        const std::string path = testsupport::PipePath(fds[0]);
         Mesh mesh;
         std::string error;
         const bool ok = mesh.Load(path.c_str(), &error);

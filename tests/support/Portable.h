@@ -15,6 +15,9 @@ unsigned long ProcessId();
 
 // A pipe as two file descriptors, read end first; binary on Windows. False when none can be made.
 bool MakePipe(int fds[2]);
+// A path that opens the pipe end `fd` of this process as a file, or "" where the system names
+// none (Windows).
+std::string PipePath(int fd);
 
 // A command line run by the system's shell with its stdout read through the returned stream;
 // CloseCommand gives its exit code, or -1 when it did not end normally.

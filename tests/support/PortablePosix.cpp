@@ -13,6 +13,7 @@ void SetEnv(const char* name, const char* value) { setenv(name, value, 1); }
 void UnsetEnv(const char* name) { unsetenv(name); }
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 bool MakePipe(int fds[2]) { return pipe(fds) == 0; }
+std::string PipePath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 std::FILE* OpenCommand(const std::string& command) { return popen(command.c_str(), "r"); }
 

@@ -13,6 +13,7 @@ void SetEnv(const char* name, const char* value) { _putenv_s(name, value); }
 void UnsetEnv(const char* name) { _putenv_s(name, ""); }
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 bool MakePipe(int fds[2]) { return _pipe(fds, 1 << 16, _O_BINARY) == 0; }
+std::string PipePath(int) { return {}; }
 
 // cmd /c drops the first and last quote of a line that starts with one: a pair of its own.
 std::FILE* OpenCommand(const std::string& command) {
